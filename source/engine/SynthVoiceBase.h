@@ -1,0 +1,36 @@
+// The engine front as the processor sees it: one object per activation, built for
+// the host's sample size, that plays blocks and takes the parameter record.
+#pragma once
+
+#include "plugin/synthparameters.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+
+namespace zt {
+
+class SynthVoiceBase
+{
+public:
+    // Largest absolute left / right output sample of the last renderBlock (0 for an
+    // empty block). Read by the processor after renderBlock, on the audio thread.
+    double leftPeakLevel = 0.0;
+    double rightPeakLevel = 0.0;
+
+    // Main thread (activation) or audio thread, never both at once.
+    virtual ~SynthVoiceBase() = default;
+
+    // Handles the block's note events at their sample offsets and writes numSamples
+    // stereo frames into channels 0 and 1 of output bus 0. Audio thread.
+    virtual Steinberg::tresult renderBlock(Steinberg::Vst::ProcessData& data) = 0;
+
+    // Applies the whole record to every voice. Audio thread (or activation).
+    virtual void updateParameters(const SynthParameters& parameters) = 0;
+
+    // The voice limit 1..16 fixed at activation. Any thread that owns the engine.
+    virtual unsigned getMaxVoices() = 0;
+
+    // Voices now sounding, 0..16. Audio thread.
+    virtual unsigned getActiveVoices() = 0;
+};
+
+} // namespace zt

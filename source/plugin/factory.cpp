@@ -1,0 +1,44 @@
+// The module's factory export: one factory for the whole module, handed out with a
+// reference added on every call and rebuilt after its last release.
+#include "controller/controller.h"
+#include "plugin/pluginids.h"
+
+#include "public.sdk/source/main/pluginfactory.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/vsttypes.h"
+
+using namespace Steinberg;
+
+namespace {
+
+PClassInfo2 classInfo(const FUID& cid, const char* category, int32 flags,
+                      const char* subCategories)
+{
+    TUID tuid;
+    cid.toTUID(tuid);
+    return PClassInfo2(tuid, PClassInfo::kManyInstances, category, zt::kPluginName, flags,
+                       subCategories, "", zt::kPluginVersion, kVstVersionString);
+}
+
+IPluginFactory* createFactory()
+{
+    const PFactoryInfo info(zt::kVendor, zt::kVendorUrl, zt::kVendorEmail, PFactoryInfo::kUnicode);
+    auto* factory = new CPluginFactory(info);
+    const PClassInfo2 controller =
+        classInfo(zt::kControllerUID, kVstComponentControllerClass, 0, "");
+    factory->registerClass(&controller, zt::Controller::createInstance);
+    return factory;
+}
+
+} // namespace
+
+// Host thread that loads the module; not guarded: hosts ask for the factory from one thread.
+extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory()
+{
+    if (!gPluginFactory)
+        gPluginFactory = createFactory();
+    else
+        gPluginFactory->addRef();
+    return gPluginFactory;
+}

@@ -1,0 +1,20 @@
+// Turning the host's normalized values into the engine values of the parameter
+// record, and the processor's starting record.
+#pragma once
+
+#include "parameterids.h"
+#include "synthparameters.h"
+
+namespace zt {
+
+// The processor's starting record: all zero bytes, then layer A on, master volume
+// 1.0, presence 0.5, every layer's volume 1.0, pan 0.5, AM bounds 1.0, decay volume
+// 1.0 and sustain 10000 ms. Any thread.
+SynthParameters makeDefaultSynthParameters();
+
+// Stores the engine value of normalized value v for parameter id in the record.
+// Returns false, changing nothing, for IDs that are not input parameters (outputs
+// 6 to 9, editor tags, unknown IDs). v is not clamped. Real-time safe; any thread.
+bool applyParameterValue(SynthParameters& parameters, ParamId id, double v);
+
+} // namespace zt
