@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libsndfile1-dev                 # WAV output of the command-line host
     libsmf-dev                      # Standard MIDI files for the command-line host
+    nlohmann-json3-dev              # JSON output of the command-line host
 )
 
 missing=()

@@ -79,8 +79,9 @@ FUnknown* Controller::createInstance(void*)
 
 tresult PLUGIN_API Controller::initialize(FUnknown* context)
 {
-    // A second initialize registers nothing twice.
-    if (hostContext)
+    // A second initialize registers nothing twice. The host context alone cannot tell:
+    // a host that passes no context leaves it empty after the first initialize too.
+    if (hostContext || parameters.getParameterCount() > 0)
         return kResultOk;
     const tresult result = EditControllerEx1::initialize(context);
     if (result != kResultOk)

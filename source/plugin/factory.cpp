@@ -2,6 +2,7 @@
 // reference added on every call and rebuilt after its last release.
 #include "controller/controller.h"
 #include "plugin/pluginids.h"
+#include "plugin/processor.h"
 
 #include "public.sdk/source/main/pluginfactory.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -25,6 +26,10 @@ IPluginFactory* createFactory()
 {
     const PFactoryInfo info(zt::kVendor, zt::kVendorUrl, zt::kVendorEmail, PFactoryInfo::kUnicode);
     auto* factory = new CPluginFactory(info);
+    // The processor comes first: hosts take the first audio module class as the plug-in.
+    const PClassInfo2 processor = classInfo(zt::kProcessorUID, kVstAudioEffectClass,
+                                            Vst::kDistributable, zt::kSubCategories);
+    factory->registerClass(&processor, zt::Processor::createInstance);
     const PClassInfo2 controller =
         classInfo(zt::kControllerUID, kVstComponentControllerClass, 0, "");
     factory->registerClass(&controller, zt::Controller::createInstance);

@@ -1,5 +1,7 @@
 #include "parametervalues.h"
 
+#include "parametertable.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -64,6 +66,49 @@ void applyLayerValue(LayerParameters& layer, ParamId k, double v)
     }
 }
 
+// (plain - min) / (max - min) over the registered range of id.
+double plainToNormalized(ParamId id, double plain)
+{
+    const ParameterDescriptor* d = findParameter(id);
+    return (plain - d->min) / (d->max - d->min);
+}
+
+double layerNormalized(const LayerParameters& layer, ParamId id, ParamId k)
+{
+    const SubOscillatorParameters& sub1 = layer.subOscillators[0];
+    const SubOscillatorParameters& sub2 = layer.subOscillators[1];
+    const EnvelopeParameters& env = layer.envelope;
+    switch (k)
+    {
+    case kVolume: return layer.volume;
+    case kPan: return layer.pan;
+    case kPitch: return plainToNormalized(id, layer.pitch);
+    case kPhase: return layer.phase;
+    case kSub1Volume: return sub1.volume;
+    case kSub1Phase: return sub1.phase / (2.0 * kPi);
+    case kSub1Pitch: return plainToNormalized(id, sub1.pitch);
+    case kSub2Volume: return sub2.volume;
+    case kSub2Phase: return sub2.phase / (2.0 * kPi);
+    case kSub2Pitch: return plainToNormalized(id, sub2.pitch);
+    case kAmType: return plainToNormalized(id, layer.am.type);
+    case kAmFrequency: return plainToNormalized(id, layer.am.frequency);
+    case kAmRange: return 1.0 - layer.am.lowerBound;
+    case kFmType: return plainToNormalized(id, layer.fm.type);
+    case kFmRelative: return plainToNormalized(id, layer.fm.relative ? 1.0 : 0.0);
+    case kFmFrequency: return plainToNormalized(id, layer.fm.frequency);
+    case kFmRange: return plainToNormalized(id, layer.fm.range);
+    case kEnvelopeOn: return plainToNormalized(id, env.enabled ? 1.0 : 0.0);
+    case kDelay: return plainToNormalized(id, env.delay);
+    case kInitialVolume: return env.initialVolume;
+    case kAttack: return plainToNormalized(id, env.attack);
+    case kDecay: return plainToNormalized(id, env.decay);
+    case kDecayVolume: return env.decayVolume;
+    case kSustain: return plainToNormalized(id, env.sustain);
+    case kRelease: return plainToNormalized(id, env.release);
+    default: return 0.0;
+    }
+}
+
 } // namespace
 
 SynthParameters makeDefaultSynthParameters()
@@ -102,6 +147,28 @@ bool applyParameterValue(SynthParameters& parameters, ParamId id, double v)
     if (!splitLayerParamId(id, layer, k))
         return false;
     applyLayerValue(parameters.layers[layer], k, v);
+    return true;
+}
+
+bool normalizedParameterValue(const SynthParameters& parameters, ParamId id, double& v)
+{
+    switch (id)
+    {
+    case spiMasterVolume: v = parameters.masterVolume; return true;
+    case spiMasterPresence: v = parameters.presence; return true;
+    case spiSynthEnabled1:
+    case spiSynthEnabled2:
+    case spiSynthEnabled3:
+    case spiSynthEnabled4:
+        v = parameters.layers[id - spiSynthEnabled1].enabled ? 1.0 : 0.0;
+        return true;
+    default: break;
+    }
+    int layer = 0;
+    ParamId k = 0;
+    if (!splitLayerParamId(id, layer, k))
+        return false;
+    v = layerNormalized(parameters.layers[layer], id, k);
     return true;
 }
 

@@ -17,4 +17,12 @@ SynthParameters makeDefaultSynthParameters();
 // 6 to 9, editor tags, unknown IDs). v is not clamped. Real-time safe; any thread.
 bool applyParameterValue(SynthParameters& parameters, ParamId id, double v);
 
+// The inverse: the normalized value that gives the record's engine value for parameter
+// id, as the controller shows it after a state load. Values kept in the controller's
+// own plain units (whole semitones, Hz, ms, wave types, switches) go through the
+// parameter's range as its plainParamToNormalized would; the rest are the stored
+// fraction, 1 - the AM lower bound, or the angle / 2 pi. Not clamped. Returns false,
+// leaving v alone, for IDs that are not input parameters. Any thread.
+bool normalizedParameterValue(const SynthParameters& parameters, ParamId id, double& v);
+
 } // namespace zt

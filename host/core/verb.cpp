@@ -1,0 +1,106 @@
+#include "verb.h"
+
+#include "errors.h"
+
+#include <algorithm>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace zthost
+{
+
+namespace
+{
+
+constexpr const char* kProgram = "zthost";
+
+// Messages go out as exactly one line, whatever a library put into them.
+std::string oneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+std::string usageOf(const Verb& verb)
+{
+    return std::string(kProgram) + " " + verb.name + " " + verb.arguments;
+}
+
+void printHelp(std::ostream& out, const Verb* const* verbs, std::size_t count)
+{
+    out << "usage: " << kProgram << " <verb> [arguments]\n"
+        << "A command-line VST 3 host: loads a bundle as a DAW does and drives its classes.\n\n"
+        << "verbs:\n";
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        width = std::max(width, std::string(verbs[i]->name).size() + 1 +
+                                    std::string(verbs[i]->arguments).size());
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        std::string synopsis = std::string(verbs[i]->name) + " " + verbs[i]->arguments;
+        synopsis.resize(width, ' ');
+        out << "  " << synopsis << "  " << verbs[i]->summary << '\n';
+    }
+    out << "\n"
+        << kProgram << " <verb> --help shows one verb's usage. Exit status: 0 success, " << kFailed
+        << " failure, " << kUsage << " bad command line.\n";
+}
+
+const Verb* findVerb(const std::string& name, const Verb* const* verbs, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (name == verbs[i]->name)
+            return verbs[i];
+    return nullptr;
+}
+
+} // namespace
+
+int runMain(int argc, char** argv, const Verb* const* verbs, std::size_t verbCount)
+{
+    const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
+    if (words.empty())
+    {
+        std::cerr << kProgram << ": no verb given (" << kProgram << " --help lists the verbs)\n";
+        return kUsage;
+    }
+    const std::string& name = words.front();
+    if (name == "--help" || name == "-h" || name == "help")
+    {
+        printHelp(std::cout, verbs, verbCount);
+        return 0;
+    }
+    const Verb* verb = findVerb(name, verbs, verbCount);
+    if (!verb)
+    {
+        std::cerr << kProgram << ": unknown verb '" << oneLine(name) << "' (" << kProgram
+                  << " --help lists the verbs)\n";
+        return kUsage;
+    }
+
+    Arguments arguments({words.begin() + 1, words.end()});
+    if (arguments.flag("--help") || arguments.flag("-h"))
+    {
+        std::cout << "usage: " << usageOf(*verb) << "\n" << verb->summary << '\n';
+        return 0;
+    }
+    try
+    {
+        return verb->run(arguments);
+    }
+    catch (const UsageError& e)
+    {
+        std::cerr << kProgram << " " << verb->name << ": " << oneLine(e.what())
+                  << " (usage: " << usageOf(*verb) << ")\n";
+        return kUsage;
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << kProgram << " " << verb->name << ": " << oneLine(e.what()) << '\n';
+        return kFailed;
+    }
+}
+
+} // namespace zthost

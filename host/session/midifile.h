@@ -1,0 +1,49 @@
+// The MIDI messages a render plays: read from a Standard MIDI File, or the built-in
+// demo phrase. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zthost
+{
+
+// One channel message at its time from the start, in seconds.
+struct MidiMessage
+{
+    double seconds;
+    std::uint8_t status; // with the channel in the low nibble
+    std::uint8_t data1;
+    std::uint8_t data2;
+
+    std::uint8_t kind() const { return status & 0xF0; }
+    std::uint8_t channel() const { return status & 0x0F; }
+};
+
+struct MidiSequence
+{
+    std::vector<MidiMessage> messages; // in time order
+    double lengthSeconds = 0.0;        // time of the last event of the file, meta events too
+};
+
+// Every channel message of every track, merged in time order (tempo changes applied).
+// Throws Error with the file and the reason when the file is missing or not a
+// Standard MIDI File.
+MidiSequence readMidiFile(const std::string& path);
+
+// A short phrase: a few chords under a melody line.
+MidiSequence demoPhrase();
+
+// A parameter value as the host sends it: ID and normalized value.
+struct ParameterSetting
+{
+    std::uint32_t id;
+    double value;
+};
+
+// The sound the demo phrase is played with when no state is given: two layers with
+// envelopes, sub-oscillators and a slow tremolo.
+std::vector<ParameterSetting> demoPatch();
+
+} // namespace zthost

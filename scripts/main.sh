@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The whole job from a fresh machine: install the packages, build, install the bundle
+# to ~/.vst3 (or PREFIX), show what the installed module offers and render a demo
+# through it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+prefix=${PREFIX:-$HOME/.vst3}
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$(nproc)"
+cmake --install build --prefix "$prefix"
+
+bundle="$prefix/ztSynth.vst3"
+./build/host/zthost info "$bundle"
+./build/host/zthost render "$bundle" -o demo.wav

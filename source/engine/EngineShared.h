@@ -1,0 +1,40 @@
+// Constants and the clock that every part of the engine shares.
+#pragma once
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+
+namespace zt {
+
+// Ratio of one equal-tempered semitone. Computed once when the module loads so that
+// every note and pitch factor derives from the very same bits.
+inline const double kSemitoneRatio = std::pow(2.0, 1.0 / 12.0);
+
+inline constexpr double kTwoPi = 6.283185307179586;
+
+namespace detail {
+inline const std::chrono::steady_clock::time_point kClockOrigin = std::chrono::steady_clock::now();
+} // namespace detail
+
+// Elapsed wall-clock milliseconds since the module was loaded, as a signed 32-bit
+// value. Release stamps use 0 for "still held", so the reading starts at 1 and skips 0
+// when it wraps. A monotonic clock, not CPU time: the DAW's other threads must not
+// age our notes. Any thread; no allocation, no lock (a vDSO read on Linux).
+inline std::int32_t millisecondClock()
+{
+    using namespace std::chrono;
+    const auto elapsed = duration_cast<milliseconds>(steady_clock::now() - detail::kClockOrigin);
+    const auto reading = static_cast<std::uint32_t>(elapsed.count() + 1);
+    return reading == 0 ? 1 : static_cast<std::int32_t>(reading);
+}
+
+// double -> unsigned 32-bit, truncating toward zero like a plain cast where that cast
+// is defined; out-of-range inputs (only reachable with values outside the parameter
+// ranges) give 0 instead of undefined behaviour.
+inline std::uint32_t truncateToU32(double x)
+{
+    return (x >= 0.0 && x < 4294967296.0) ? static_cast<std::uint32_t>(x) : 0u;
+}
+
+} // namespace zt

@@ -1,0 +1,324 @@
+// The polyphonic instrument: voice allocation and stealing, the mix of all voices
+// through a peak limiter and the master volume, and the voice-limit measurement.
+#pragma once
+
+#include "engine/BaseProducer.h"
+#include "engine/EngineShared.h"
+#include "engine/StereoSynthesizer.h"
+#include "plugin/synthparameters.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace zt {
+
+// T: the sample type, float or double. LayerCount and SubCount: layers per voice and
+// sub-oscillators per layer, passed on to StereoSynthesizer. VoiceCount: the voices
+// (16). The inherited amplitude is the master volume.
+template <typename T, unsigned LayerCount, unsigned SubCount, unsigned VoiceCount>
+class MidiSynthesizer final : public BaseProducer
+{
+public:
+    using Voice = StereoSynthesizer<T, LayerCount, SubCount>;
+
+    Voice voices[VoiceCount];
+    std::int32_t releaseTime[VoiceCount] = {}; // clock at the last note-off; 0 while held
+    T clipLevel = T(0);
+    double limiterGain = 1.0;
+    double limiterStep = 0.0;
+    unsigned maxVoices = VoiceCount;
+    double noteFrequency[128];
+
+    // The layer-0 settings the test chord replaces, to be put back afterwards.
+    struct TestChordBackup
+    {
+        double masterVolume;
+        SubOscillatorParameters subs[SubCount];
+        AmParameters am;
+        FmParameters fm;
+        EnvelopeParameters envelope;
+    };
+
+    // Builds the note table from note 45 = 440 Hz by repeated multiplication and
+    // division, so every note has the bits the design was tuned with. Any thread.
+    MidiSynthesizer()
+    {
+        noteFrequency[45] = 440.0;
+        for (int n = 46; n < 128; ++n)
+            noteFrequency[n] = noteFrequency[n - 1] * kSemitoneRatio;
+        for (int n = 44; n >= 0; --n)
+            noteFrequency[n] = noteFrequency[n + 1] / kSemitoneRatio;
+    }
+
+    using BaseProducer::init;
+
+    // One-time set-up with the default sound: layer A on, plain sines, no modulation,
+    // envelopes off. A second call does nothing. Activation thread.
+    void init(T maxLevel, unsigned rate)
+    {
+        if (sampleRate != 0)
+            return;
+        BaseProducer::init(rate);
+        clipLevel = maxLevel;
+        amplitude = 1.0;
+        for (unsigned v = 0; v < VoiceCount; ++v)
+        {
+            voices[v].init(maxLevel, rate);
+            releaseTime[v] = 0;
+        }
+        for (auto& voice : voices)
+            for (unsigned i = 0; i < LayerCount; ++i)
+            {
+                voice.layers[i].setVolume(1.0);
+                if (i != 0)
+                    voice.layers[i].setEnabled(false);
+            }
+        const SubOscillatorParameters sub{0.0, 0.0, 0.0};
+        const AmParameters am{Sine, 0.0, 1.0, 1.0};
+        const FmParameters fm{Sine, 0.0, false, 0.0};
+        const EnvelopeParameters envelope{false, 0, 0.0, 0, 0, 1.0, 65535, 0};
+        for (unsigned i = 0; i < LayerCount; ++i)
+            for (auto& voice : voices)
+            {
+                for (unsigned k = 0; k < SubCount; ++k)
+                    voice.layers[i].setSubOscillator(k, sub);
+                voice.layers[i].setAmplitudeModulation(am);
+                voice.layers[i].setFrequencyModulation(fm);
+                voice.layers[i].setEnvelope(envelope);
+            }
+    }
+
+    // Renders one second of a four-note test chord and sets maxVoices to half the
+    // real-time factor (1..16). Returns the elapsed milliseconds. Activation thread.
+    int measureMaxVoices()
+    {
+        const TestChordBackup backup = playTestChord();
+        const std::int32_t t0 = millisecondClock();
+        for (unsigned j = 0; j < sampleRate; ++j)
+        {
+            T left, right;
+            renderFrame(left, right);
+        }
+        const std::int32_t elapsed = millisecondClock() - t0;
+        silenceAll();
+        if (elapsed == 0)
+            maxVoices = VoiceCount;
+        else
+        {
+            const double limit = 1000.0 / elapsed * 0.5;
+            maxVoices = limit < 1.0 ? 1u : limit > VoiceCount ? VoiceCount : unsigned(limit);
+        }
+        endTestChord(backup);
+        return elapsed;
+    }
+
+    // The measurement's sound, without the timing: silences everything, gives layer 0
+    // of every voice two sub-oscillators, AM, FM and an envelope, and starts notes 36,
+    // 48, 52 and 55. Activation thread (and benchmarks).
+    TestChordBackup playTestChord()
+    {
+        silenceAll();
+        TestChordBackup backup{};
+        backup.masterVolume = amplitude;
+        const auto& layer0 = voices[0].layers[0];
+        for (unsigned k = 0; k < SubCount; ++k)
+            backup.subs[k] = layer0.subSettings[k];
+        backup.am = layer0.amSettings;
+        backup.fm = layer0.fmSettings;
+        backup.envelope = layer0.envelope.settings;
+
+        SubOscillatorParameters subs[SubCount];
+        for (auto& sub : subs)
+            sub = {0.0, 0.5, 1.0}; // phase, volume, pitch
+        const AmParameters am{Sine, 1.0, 0.0, 1.0};
+        const FmParameters fm{Sine, 1.0, false, 1.0};
+        const EnvelopeParameters envelope{true, 0, 0.0, 100, 100, 0.5, 300, 500};
+        applyLayer0(subs, am, fm, envelope);
+        for (unsigned note : {36u, 48u, 52u, 55u})
+            noteOn(note, 127);
+        return backup;
+    }
+
+    // Silences the test chord and puts back the settings it replaced. The limiter state
+    // and the voices' note frequencies stay as the chord left them. Activation thread.
+    void endTestChord(const TestChordBackup& backup)
+    {
+        silenceAll();
+        amplitude = backup.masterVolume;
+        applyLayer0(backup.subs, backup.am, backup.fm, backup.envelope);
+    }
+
+    // Starts a note on the first free usable voice, else retriggers a voice already on
+    // its frequency, else steals the voice released earliest. False when every usable
+    // voice holds a note. Audio thread.
+    bool noteOn(unsigned pitch, unsigned velocity)
+    {
+        const double f = noteFrequency[pitch & 127];
+        const double level = (velocity & 255) / 127.0;
+        int candidate = -1;
+        for (unsigned i = 0; i < maxVoices; ++i)
+        {
+            if (!voices[i].isBusy())
+            {
+                startVoice(i, f, level);
+                return true;
+            }
+            if (releaseTime[i] != 0 && (candidate < 0 || releaseTime[i] < releaseTime[candidate]))
+                candidate = int(i);
+        }
+        for (unsigned i = 0; i < maxVoices; ++i)
+            if (voices[i].frequency == f)
+            {
+                releaseTime[i] = 0;
+                voices[i].amplitude = level;
+                voices[i].start();
+                return true;
+            }
+        if (candidate < 0)
+            return false;
+        startVoice(unsigned(candidate), f, level);
+        return true;
+    }
+
+    // Releases every usable voice on the note's frequency (idle ones are stamped too).
+    // False when none matched. Audio thread; reads the clock.
+    bool noteOff(unsigned pitch)
+    {
+        const std::int32_t t = millisecondClock();
+        const double f = noteFrequency[pitch & 127];
+        bool matched = false;
+        for (unsigned i = 0; i < maxVoices; ++i)
+            if (voices[i].frequency == f)
+            {
+                releaseTime[i] = t;
+                voices[i].stop();
+                matched = true;
+            }
+        return matched;
+    }
+
+    // One output frame: the busy usable voices, limited, times the master volume.
+    // Audio thread.
+    void renderFrame(T& left, T& right)
+    {
+        T l = T(0);
+        T r = T(0);
+        for (unsigned i = 0; i < maxVoices; ++i)
+        {
+            if (!voices[i].isBusy())
+                continue;
+            T voiceLeft, voiceRight;
+            voices[i].renderFrame(voiceLeft, voiceRight);
+            l = l + voiceLeft;
+            r = r + voiceRight;
+        }
+        updateLimiter(l, r);
+        if (limiterGain < 1.0)
+        {
+            l = T(l * limiterGain);
+            r = T(r * limiterGain);
+        }
+        const double m = amplitude;
+        if (m == 0.0)
+            left = right = T(0);
+        else if (m < 0.9999 || m > 1.0001)
+        {
+            left = T(l * m);
+            right = T(r * m);
+        }
+        else
+        {
+            // Close enough to 1 to leave the samples untouched.
+            left = l;
+            right = r;
+        }
+    }
+
+    // Busy voices among the usable ones. Audio thread.
+    unsigned countActiveVoices() const
+    {
+        unsigned count = 0;
+        for (unsigned i = 0; i < maxVoices; ++i)
+            if (voices[i].isBusy())
+                ++count;
+        return count;
+    }
+
+    // Presence: the loudness exponent of every main and sub-oscillator (not the
+    // modulators). Audio thread.
+    void setPresenceExponent(double e)
+    {
+        for (auto& voice : voices)
+            for (auto& layer : voice.layers)
+            {
+                layer.mainOscillator.levelExponent = e;
+                layer.mainOscillator.updateLevel();
+                for (auto& sub : layer.subOscillators)
+                {
+                    sub.levelExponent = e;
+                    sub.updateLevel();
+                }
+            }
+    }
+
+    // Audio thread; layers beyond the voice's are ignored.
+    void setLayerPitchFactor(unsigned layer, double factor)
+    {
+        if (layer >= LayerCount)
+            return;
+        for (auto& voice : voices)
+            voice.setLayerPitchFactor(layer, factor);
+    }
+
+    // Audio thread.
+    void silenceAll()
+    {
+        for (auto& voice : voices)
+            voice.silence();
+    }
+
+private:
+    void startVoice(unsigned i, double f, double level)
+    {
+        releaseTime[i] = 0;
+        voices[i].setFrequency(f);
+        voices[i].amplitude = level;
+        voices[i].start();
+    }
+
+    // Drops the gain at once to what brings the loudest sample to the clip level, and
+    // lets it climb back to 1 over one second of samples below it.
+    void updateLimiter(T l, T r)
+    {
+        const T a = std::fabs(l);
+        const T b = std::fabs(r);
+        for (const T peak : {a, b})
+            if (peak > clipLevel)
+            {
+                const double q = double(clipLevel) / double(peak);
+                if (limiterGain > q)
+                {
+                    limiterGain = q;
+                    limiterStep = (1.0 - q) / sampleRate;
+                }
+            }
+        if (clipLevel > a && clipLevel > b && limiterGain < 1.0)
+            limiterGain = limiterGain + limiterStep;
+    }
+
+    void applyLayer0(const SubOscillatorParameters (&subs)[SubCount], const AmParameters& am,
+                     const FmParameters& fm, const EnvelopeParameters& envelope)
+    {
+        for (auto& voice : voices)
+        {
+            auto& layer = voice.layers[0];
+            for (unsigned k = 0; k < SubCount; ++k)
+                layer.setSubOscillator(k, subs[k]);
+            layer.setAmplitudeModulation(am);
+            layer.setFrequencyModulation(fm);
+            layer.setEnvelope(envelope);
+        }
+    }
+};
+
+} // namespace zt

@@ -1,0 +1,243 @@
+// One periodic waveform driven by a whole-sample counter.
+#pragma once
+
+#include "engine/BaseProducer.h"
+#include "engine/EngineShared.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace zt {
+
+// The shapes the modulator type settings select.
+enum Waveform : std::uint32_t
+{
+    Sine = 0,
+    Ascending = 1,
+    Descending = 2,
+    Triangle = 3,
+    Square = 4,
+};
+
+// A waveform generator whose cycle is `period` whole samples long (sampleRate /
+// frequency, truncated), with a phase offset, a linear output range and a loudness
+// compensation (the presence exponent) around 440 Hz.
+// T is the sample type (float or double); it only types the full-scale level, all
+// arithmetic is double.
+template <typename T>
+class Oscilator final : public BaseProducer
+{
+public:
+    std::uint32_t period = 0; // whole samples per cycle; 0 while silent
+    std::uint32_t halfPeriod = 0;
+    double exactPeriod = 0.0;
+    double exactHalfPeriod = 0.0;
+    double frequency = 0.0; // Hz; 0 while silent
+    T maxLevel = T(0);
+    double effectiveAmplitude = 0.0; // amplitude x maxLevel x compensation
+    double levelExponent = 0.0;
+    std::uint32_t position = 0; // sample index within the cycle
+    double phase = 0.0;         // radians
+    std::uint32_t phaseOffset = 0;
+    std::uint32_t waveform = Sine; // as set, may be out of range
+    Waveform waveFunction = Sine;  // the shape in effect
+    double sourceMin = -1.0;
+    double sourceMax = 1.0;
+    double targetMin = -1.0;
+    double targetMax = 1.0;
+    double scale = 1.0;
+    double offset = 0.0;
+
+    using BaseProducer::init;
+
+    // Back to a full-range sine with no amplitude and no compensation; frequency,
+    // periods and phase are kept. Activation thread.
+    void init(T level, unsigned rate)
+    {
+        maxLevel = level;
+        BaseProducer::init(rate);
+        position = 0;
+        amplitude = 0.0;
+        updateLevel();
+        waveform = Sine;
+        waveFunction = Sine;
+        sourceMin = targetMin = -1.0;
+        sourceMax = targetMax = 1.0;
+        scale = (targetMax - targetMin) * 0.5;
+        offset = 0.0;
+        levelExponent = 0.0;
+    }
+
+    // Recomputes effectiveAmplitude; owners call it after changing amplitude or
+    // levelExponent. A compensation of 64 or more silences rather than boosts.
+    // Audio thread; pow runs only when frequency or exponent changed since last time.
+    void updateLevel()
+    {
+        effectiveAmplitude = amplitude * double(maxLevel);
+        if (frequency == 0.0 || levelExponent == 0.0)
+            return;
+        const double g = compensation();
+        effectiveAmplitude = g < 64.0 ? amplitude * double(maxLevel) * g : 0.0;
+    }
+
+    // New frequency keeping the fraction of the cycle already done. A cycle shorter
+    // than two samples (or a frequency of 0) makes the oscillator silent. Audio thread.
+    void setFrequency(double hz) override
+    {
+        frequency = hz;
+        if (hz == 0.0)
+        {
+            exactPeriod = 0.0;
+            period = 0;
+        }
+        else
+        {
+            if (levelExponent != 0.0)
+                updateLevel();
+            const double oldExactPeriod = exactPeriod;
+            const double p = sampleRate / hz;
+            // A cycle beyond 2^32 samples (a few microhertz) or a negative frequency
+            // cannot be counted; truncateToU32 gives 0, which silences like too high.
+            period = truncateToU32(p);
+            halfPeriod = period / 2;
+            exactPeriod = p;
+            exactHalfPeriod = p * 0.5;
+            if (period <= 1)
+            {
+                exactPeriod = 0.0;
+                period = 0;
+                frequency = 0.0;
+            }
+            else if (oldExactPeriod == 0.0)
+                position = 0;
+            else
+                position = truncateToU32(p * (position / oldExactPeriod) + 0.5);
+        }
+        // Zero phase gives offset 0 without the arithmetic; FM calls this every sample.
+        phaseOffset = phase == 0.0 ? 0u : reduced(truncateToU32(phase * exactPeriod / kTwoPi + 0.5));
+    }
+
+    // Jumps the running cycle by the whole new offset; restart() then aligns every
+    // note with it. Audio thread.
+    void setPhase(double radians)
+    {
+        phase = radians;
+        phaseOffset = reduced(truncateToU32(radians * exactPeriod / kTwoPi + 0.5));
+        position = reduced(position + phaseOffset);
+    }
+
+    // Selects a shape by type; an unknown type keeps the shape but takes the 0..1 raw
+    // range. Audio thread.
+    void setWaveform(unsigned type)
+    {
+        waveform = type;
+        if (type == Sine)
+        {
+            waveFunction = Sine;
+            sourceMin = -1.0;
+        }
+        else
+        {
+            if (type <= Square)
+                waveFunction = static_cast<Waveform>(type);
+            sourceMin = 0.0;
+        }
+        sourceMax = 1.0;
+        scale = (targetMax - targetMin) / (1.0 - sourceMin);
+        offset = targetMin - scale * sourceMin;
+    }
+
+    // Audio thread.
+    bool isActive() const override
+    {
+        return frequency != 0.0 && sampleRate != 0 && amplitude != 0.0;
+    }
+
+    // The mapped value at the current position, then one step on. Silent (0, no step)
+    // while there is no period. Audio thread.
+    double nextValue()
+    {
+        if (period == 0)
+            return 0.0;
+        double v = shapeValue();
+        if (scale != 1.0)
+            v = v * scale;
+        if (offset != 0.0)
+            v = v + offset;
+        ++position;
+        if (position >= period)
+            position -= period;
+        return v;
+    }
+
+    // Note start: the cycle begins at the phase. Audio thread.
+    void restart() { position = phaseOffset; }
+
+private:
+    // Cache of the loudness compensation. It depends on frequency and exponent only,
+    // and the layers re-apply amplitudes every sample; the cache keeps pow out of that.
+    double compensationFrequency = 0.0;
+    double compensationExponent = 0.0;
+    double compensationValue = 1.0;
+    double exponentOf440 = 1.0; // pow(440, compensationExponent)
+
+    double compensation()
+    {
+        if (levelExponent != compensationExponent)
+        {
+            compensationExponent = levelExponent;
+            exponentOf440 = std::pow(440.0, levelExponent);
+            compensationFrequency = 0.0;
+        }
+        if (frequency != compensationFrequency)
+        {
+            compensationFrequency = frequency;
+            compensationValue = exponentOf440 / std::pow(frequency, levelExponent);
+        }
+        return compensationValue;
+    }
+
+    std::uint32_t reduced(std::uint32_t samples) const
+    {
+        return (period != 0 && samples >= period) ? samples % period : samples;
+    }
+
+    // Unsigned differences are as in the original design: a position left past the
+    // end of a shortened cycle wraps them, for one sample.
+    double shapeValue() const
+    {
+        const std::uint32_t pos = position;
+        const std::uint32_t P = period;
+        const std::uint32_t H = halfPeriod;
+        const std::uint32_t R = rampLength;
+        // Hard edges become R-sample ramps when the cycle is long enough to afford them.
+        const bool ramps = R != 0 && 16 * R <= P;
+        switch (waveFunction)
+        {
+        case Sine: return std::sin(pos * kTwoPi / exactPeriod);
+        case Ascending:
+            if (!ramps)
+                return pos / exactPeriod;
+            return pos > P - R ? double(P - pos) / R : double(pos) / (P - R);
+        case Descending:
+            if (!ramps)
+                return (P - pos) / exactPeriod;
+            return pos < R ? double(pos) / R : double(P - pos) / (P - R);
+        case Triangle:
+            return pos < H ? pos / exactHalfPeriod : (P - pos) / exactHalfPeriod;
+        case Square:
+            if (!ramps)
+                return pos < H ? 1.0 : 0.0;
+            if (pos < R)
+                return double(pos) / R;
+            if (pos < H)
+                return 1.0;
+            if (pos >= H + R)
+                return 0.0;
+            return double(R + H - pos) / R;
+        }
+        return 0.0;
+    }
+};
+
+} // namespace zt

@@ -1,0 +1,129 @@
+// One voice: the synth layers of a note, each with its pitch factor and pan, mixed
+// into a stereo frame.
+#pragma once
+
+#include "engine/BaseProducer.h"
+#include "engine/Synthesizer.h"
+
+namespace zt {
+
+// T: the sample type, float or double. LayerCount: layers per voice (4, Synth A to D).
+// SubCount: sub-oscillators per layer, passed on to Synthesizer<T, SubCount>.
+// The inherited amplitude is the note's velocity level.
+template <typename T, unsigned LayerCount, unsigned SubCount>
+class StereoSynthesizer final : public BaseProducer
+{
+public:
+    Synthesizer<T, SubCount> layers[LayerCount];
+    double pan[LayerCount] = {};         // -1 left .. 0 centre .. +1 right
+    double pitchFactor[LayerCount] = {}; // set to 1.0 by the constructor
+    double frequency = 0.0;              // the note frequency
+
+    StereoSynthesizer()
+    {
+        for (double& factor : pitchFactor)
+            factor = 1.0;
+    }
+
+    using BaseProducer::init;
+
+    // Activation thread.
+    void init(T maxLevel, unsigned rate)
+    {
+        for (auto& layer : layers)
+            layer.init(maxLevel, rate);
+    }
+
+    // The note frequency; each layer plays it times its pitch factor. Audio thread.
+    void setFrequency(double hz) override
+    {
+        frequency = hz;
+        for (unsigned i = 0; i < LayerCount; ++i)
+            layers[i].setFrequency(hz * pitchFactor[i]);
+    }
+
+    // Retunes the layer at once, even while the voice is silent. Audio thread.
+    void setLayerPitchFactor(unsigned i, double factor)
+    {
+        pitchFactor[i] = factor;
+        layers[i].setFrequency(factor * frequency);
+    }
+
+    // Audio thread.
+    void setLayerPan(unsigned i, double position) { pan[i] = position; }
+
+    // Audio thread.
+    void start()
+    {
+        for (auto& layer : layers)
+            layer.start();
+    }
+
+    // Audio thread.
+    void stop()
+    {
+        for (auto& layer : layers)
+            layer.stop();
+    }
+
+    // Audio thread.
+    void silence()
+    {
+        for (auto& layer : layers)
+            layer.silence();
+    }
+
+    // Audio thread.
+    bool isBusy() const
+    {
+        for (const auto& layer : layers)
+            if (layer.isSounding())
+                return true;
+        return false;
+    }
+
+    // Mixes the sounding layers with a linear balance pan law: the side a layer leans
+    // to keeps full level, the other is scaled by 1 - |pan|. Dividing by the summed
+    // volumes makes the layer volumes a balance and the velocity the loudness.
+    // Audio thread.
+    void renderFrame(T& left, T& right)
+    {
+        T l = T(0);
+        T r = T(0);
+        double weight = 0.0;
+        for (unsigned i = 0; i < LayerCount; ++i)
+        {
+            Synthesizer<T, SubCount>& layer = layers[i];
+            if (!layer.isSounding())
+                continue;
+            const T s = layer.renderSample();
+            weight = weight + layer.amplitude;
+            const double p = pan[i];
+            if (p > 0.0)
+            {
+                l = l + T((1.0 - p) * s);
+                r = r + s;
+            }
+            else if (p < 0.0)
+            {
+                l = l + s;
+                r = r + T((1.0 + p) * s);
+            }
+            else
+            {
+                l = l + s;
+                r = r + s;
+            }
+        }
+        left = right = T(0);
+        if (weight == 0.0)
+            return;
+        const double g = amplitude / weight;
+        if (g == 0.0)
+            return;
+        left = T(l * g);
+        right = T(r * g);
+    }
+};
+
+} // namespace zt

@@ -1,0 +1,227 @@
+// One synth layer: a main sine, sub-oscillators, AM, FM and an envelope, as one mono
+// sample stream.
+#pragma once
+
+#include "engine/BaseProducer.h"
+#include "engine/EngineShared.h"
+#include "engine/Envelope.h"
+#include "engine/OscManipulator.h"
+#include "engine/Oscilator.h"
+#include "plugin/synthparameters.h"
+
+#include <cmath>
+#include <type_traits>
+
+namespace zt {
+
+// T: the sample type, float or double (float ends its envelopes at 2^-15, double at
+// 2^-23). SubCount: the number of sub-oscillators (2 in this instrument).
+// The inherited amplitude is the layer volume.
+template <typename T, unsigned SubCount>
+class Synthesizer final : public BaseProducer
+{
+    static_assert(std::is_floating_point_v<T>, "samples are float or double");
+
+public:
+    Oscilator<T> mainOscillator;
+    Oscilator<T> subOscillators[SubCount];
+    OscManipulator<T> amModulator;
+    OscManipulator<T> fmModulator;
+    Envelope envelope;
+    double frequency = 0.0; // note frequency x the voice's pitch factor
+    bool held = false;      // from note start until note-off or silencing
+    bool disabled = false;
+    SubOscillatorParameters subSettings[SubCount]{};
+    FmParameters fmSettings{};
+    AmParameters amSettings{0, 0.0, 1.0, 1.0};
+    T maxLevel = T(0);
+    unsigned bits = 0;
+
+    Synthesizer()
+    {
+        for (double& factor : subPitchFactor)
+            factor = 1.0; // pitch 0
+    }
+
+    using BaseProducer::init;
+
+    // Activation thread.
+    void init(T level, unsigned rate)
+    {
+        mainOscillator.init(level, rate);
+        for (auto& sub : subOscillators)
+            sub.init(level, rate);
+        amModulator.init(level, rate);
+        fmModulator.init(level, rate);
+        maxLevel = level;
+        bits = std::is_same_v<T, float> ? 16 : 24;
+        BaseProducer::init(rate);
+        amplitude = 1.0;
+        mainOscillator.amplitude = 1.0;
+        mainOscillator.updateLevel();
+        for (unsigned k = 0; k < SubCount; ++k)
+        {
+            subOscillators[k].amplitude = subSettings[k].volume;
+            subOscillators[k].updateLevel();
+        }
+    }
+
+    // Sets the unmodulated frequencies of every oscillator (and a relative FM rate).
+    // Sub-oscillators follow even while muted so they are in tune when unmuted.
+    // Audio thread.
+    void setFrequency(double hz) override
+    {
+        frequency = hz;
+        mainOscillator.setFrequency(hz);
+        for (unsigned k = 0; k < SubCount; ++k)
+            subOscillators[k].setFrequency(subPitchFactor[k] * hz);
+        if (fmSettings.relative)
+            fmModulator.setFrequency(hz * fmSettings.frequency);
+    }
+
+    // Layer volume; also restores the unmodulated oscillator levels. Audio thread.
+    void setVolume(double volume)
+    {
+        amplitude = volume;
+        mainOscillator.amplitude = volume;
+        mainOscillator.updateLevel();
+        for (unsigned k = 0; k < SubCount; ++k)
+        {
+            subOscillators[k].amplitude = volume * subSettings[k].volume;
+            subOscillators[k].updateLevel();
+        }
+    }
+
+    // Audio thread; k beyond the sub-oscillators is ignored. pow runs here, not per
+    // sample: FM needs the pitch factor on every sample.
+    void setSubOscillator(unsigned k, const SubOscillatorParameters& s)
+    {
+        if (k >= SubCount)
+            return;
+        subSettings[k] = s;
+        Oscilator<T>& sub = subOscillators[k];
+        sub.setPhase(s.phase);
+        sub.amplitude = s.volume * amplitude;
+        sub.updateLevel();
+        subPitchFactor[k] = std::pow(kSemitoneRatio, s.pitch);
+        sub.setFrequency(subPitchFactor[k] * frequency);
+    }
+
+    // Audio thread.
+    void setAmplitudeModulation(const AmParameters& am)
+    {
+        amSettings = am;
+        amModulator.configureAmplitude(am);
+        setVolume(amplitude);
+    }
+
+    // Audio thread. A relative rate is taken from the current layer frequency.
+    void setFrequencyModulation(const FmParameters& fm)
+    {
+        fmSettings = fm;
+        fmModulator.configureFrequency(fm, frequency);
+    }
+
+    // Audio thread. The envelope keeps a running note's position and gate.
+    void setEnvelope(const EnvelopeParameters& settings)
+    {
+        envelope.configure(bits, sampleRate, settings);
+        setVolume(amplitude);
+    }
+
+    // Audio thread.
+    void setEnabled(bool on) { disabled = !on; }
+
+    // Whether the layer takes part in the voice: a held key, or an envelope still
+    // above its end threshold. Audio thread.
+    bool isSounding() const
+    {
+        if (disabled)
+            return false;
+        if (held)
+            return true;
+        if (!envelope.isActive())
+            return false;
+        return envelope.gate || envelope.level >= envelope.threshold;
+    }
+
+    // One mono sample. Modulation overwrites the oscillators' amplitude and frequency;
+    // setVolume and setFrequency bring the plain values back. Audio thread.
+    T renderSample()
+    {
+        double a = amplitude;
+        bool changed = false;
+        if (amModulator.isActive())
+        {
+            a = a * amModulator.oscillator.nextValue();
+            changed = true;
+        }
+        if (envelope.isActive())
+        {
+            a = a * envelope.nextLevel();
+            changed = true;
+        }
+        if (changed)
+        {
+            mainOscillator.amplitude = a;
+            mainOscillator.updateLevel();
+            for (unsigned k = 0; k < SubCount; ++k)
+                if (subSettings[k].volume != 0.0)
+                {
+                    subOscillators[k].amplitude = subSettings[k].volume * a;
+                    subOscillators[k].updateLevel();
+                }
+        }
+        if (fmModulator.isActive())
+        {
+            const double v = fmModulator.oscillator.nextValue();
+            const double factor = v < 0.0 ? 1.0 / (1.0 - v) : 1.0 + v;
+            const double f = factor * frequency;
+            mainOscillator.setFrequency(f);
+            for (unsigned k = 0; k < SubCount; ++k)
+                if (subSettings[k].volume != 0.0)
+                    subOscillators[k].setFrequency(subPitchFactor[k] * f);
+        }
+        T out = T(mainOscillator.nextValue() * mainOscillator.effectiveAmplitude);
+        for (unsigned k = 0; k < SubCount; ++k)
+            if (subSettings[k].volume != 0.0)
+                out = out + T(subOscillators[k].nextValue() * subOscillators[k].effectiveAmplitude);
+        return out;
+    }
+
+    // Note start: every oscillator back to its phase, the envelope from its start.
+    // Muted sub-oscillators keep their position. Audio thread.
+    void start()
+    {
+        held = true;
+        mainOscillator.restart();
+        for (unsigned k = 0; k < SubCount; ++k)
+            if (subSettings[k].volume != 0.0)
+                subOscillators[k].restart();
+        envelope.start();
+        if (amModulator.isActive())
+            amModulator.oscillator.restart();
+        if (fmModulator.isActive())
+            fmModulator.oscillator.restart();
+    }
+
+    // Note-off. Audio thread.
+    void stop()
+    {
+        held = false;
+        envelope.release();
+    }
+
+    // Ends the sound at once. Audio thread.
+    void silence()
+    {
+        envelope.reset();
+        held = false;
+    }
+
+private:
+    // pow(r, pitch) of each sub-oscillator, kept with its settings.
+    double subPitchFactor[SubCount];
+};
+
+} // namespace zt

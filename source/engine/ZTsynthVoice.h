@@ -1,0 +1,169 @@
+// The engine front for one sample type: plays the host's blocks and carries the
+// processor's parameter record into every voice.
+#pragma once
+
+#include "engine/EngineShared.h"
+#include "engine/MidiSynthesizer.h"
+#include "engine/SynthVoiceBase.h"
+#include "plugin/synthparameters.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstevents.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <type_traits>
+
+namespace zt {
+
+// T: the host's sample type, float (32-bit processing) or double (64-bit).
+template <typename T>
+class ZTsynthVoice final : public SynthVoiceBase
+{
+    static_assert(std::is_same_v<T, float> || std::is_same_v<T, double>,
+                  "the host processes float or double samples");
+
+public:
+    static constexpr unsigned kLayers = kLayerCount;
+    static constexpr unsigned kSubOscillators = 2;
+    static constexpr unsigned kVoices = 16;
+
+    MidiSynthesizer<T, kLayers, kSubOscillators, kVoices> synth;
+
+    // Sets up the default sound and measures the voice limit by rendering a second of a
+    // test chord. Activation (main) thread.
+    explicit ZTsynthVoice(unsigned sampleRate)
+    {
+        synth.init(T(1.0), sampleRate);
+        synth.measureMaxVoices();
+    }
+
+    // Note events are handled in list order at the first frame at or after their sample
+    // offset; an event beyond the block is never handled. Audio thread.
+    Steinberg::tresult renderBlock(Steinberg::Vst::ProcessData& data) override
+    {
+        using Steinberg::Vst::Event;
+        leftPeakLevel = 0.0;
+        rightPeakLevel = 0.0;
+        if (data.numOutputs < 1 || data.outputs == nullptr || data.outputs[0].numChannels < 2)
+            return Steinberg::kResultOk;
+        T** channels = outputChannels(data.outputs[0]);
+        if (channels == nullptr || channels[0] == nullptr || channels[1] == nullptr)
+            return Steinberg::kResultOk;
+        T* left = channels[0];
+        T* right = channels[1];
+
+        Steinberg::Vst::IEventList* events = data.inputEvents;
+        const Steinberg::int32 eventCount = events != nullptr ? events->getEventCount() : 0;
+        Steinberg::int32 eventIndex = 0;
+        Event event{};
+        bool pending = eventCount != 0 && events->getEvent(0, event) == Steinberg::kResultOk;
+
+        for (Steinberg::int32 j = 0; j < data.numSamples; ++j)
+        {
+            while (pending && event.sampleOffset <= j)
+            {
+                handleEvent(event);
+                ++eventIndex;
+                pending = eventIndex < eventCount &&
+                          events->getEvent(eventIndex, event) == Steinberg::kResultOk;
+            }
+            T l, r;
+            synth.renderFrame(l, r);
+            left[j] = l;
+            right[j] = r;
+            leftPeakLevel = std::max(leftPeakLevel, std::fabs(double(l)));
+            rightPeakLevel = std::max(rightPeakLevel, std::fabs(double(r)));
+        }
+        return Steinberg::kResultOk;
+    }
+
+    // Volumes, pan, pitch factors and presence are applied on every call; phases,
+    // sub-oscillators, modulators and envelopes only when their records changed, so a
+    // repeated record never moves an oscillator. Voice 0 stands for all voices, which
+    // always carry identical settings. Audio thread (or main thread after a state load).
+    void updateParameters(const SynthParameters& parameters) override
+    {
+        synth.amplitude = parameters.masterVolume;
+        synth.setPresenceExponent(2.0 - parameters.presence * 4.0);
+        for (unsigned i = 0; i < kLayers; ++i)
+        {
+            const LayerParameters& settings = parameters.layers[i];
+            for (auto& voice : synth.voices)
+                voice.layers[i].setEnabled(settings.enabled);
+            for (auto& voice : synth.voices)
+                voice.layers[i].setVolume(settings.volume);
+            for (auto& voice : synth.voices)
+                voice.setLayerPan(i, settings.pan * 2 - 1);
+            // Before FM below, so that a relative FM rate follows the new pitch.
+            synth.setLayerPitchFactor(i, pitchFactor(settings.pitch));
+
+            const auto& reference = synth.voices[0].layers[i];
+            const double phase = settings.phase * 2 * 3.141592653589793;
+            if (!detail::sameBits(phase, reference.mainOscillator.phase))
+                for (auto& voice : synth.voices)
+                    voice.layers[i].mainOscillator.setPhase(phase);
+            for (unsigned k = 0; k < kSubOscillators; ++k)
+                if (!sameBits(settings.subOscillators[k], reference.subSettings[k]))
+                    for (auto& voice : synth.voices)
+                        voice.layers[i].setSubOscillator(k, settings.subOscillators[k]);
+            if (!sameBits(settings.am, reference.amSettings))
+                for (auto& voice : synth.voices)
+                    voice.layers[i].setAmplitudeModulation(settings.am);
+            if (!sameBits(settings.fm, reference.fmSettings))
+                for (auto& voice : synth.voices)
+                    voice.layers[i].setFrequencyModulation(settings.fm);
+            if (!sameBits(settings.envelope, reference.envelope.settings))
+                for (auto& voice : synth.voices)
+                    voice.layers[i].setEnvelope(settings.envelope);
+        }
+    }
+
+    // Any thread that owns the engine.
+    unsigned getMaxVoices() override { return synth.maxVoices; }
+
+    // Audio thread.
+    unsigned getActiveVoices() override { return synth.countActiveVoices(); }
+
+    // r^pitch by square-and-multiply: exact powers of the one shared ratio, no pow.
+    // Any thread.
+    static double pitchFactor(int semitones)
+    {
+        unsigned bitsLeft = static_cast<unsigned>(std::abs(semitones));
+        double result = 1.0;
+        double power = kSemitoneRatio;
+        for (; bitsLeft != 0; bitsLeft >>= 1)
+        {
+            if (bitsLeft & 1u)
+                result = result * power;
+            power = power * power;
+        }
+        return semitones < 0 ? 1.0 / result : result;
+    }
+
+private:
+    static T** outputChannels(Steinberg::Vst::AudioBusBuffers& bus)
+    {
+        if constexpr (std::is_same_v<T, float>)
+            return bus.channelBuffers32;
+        else
+            return bus.channelBuffers64;
+    }
+
+    void handleEvent(const Steinberg::Vst::Event& event)
+    {
+        using Steinberg::Vst::Event;
+        if (event.type == Event::kNoteOnEvent)
+        {
+            // Product in single precision as the host's velocity is; 1.0 -> 127, 0.5 -> 64.
+            const float scaled = event.noteOn.velocity * 127;
+            synth.noteOn(static_cast<unsigned>(event.noteOn.pitch) & 0xFF,
+                         truncateToU32(scaled + 0.5));
+        }
+        else if (event.type == Event::kNoteOffEvent)
+            synth.noteOff(static_cast<unsigned>(event.noteOff.pitch));
+    }
+};
+
+} // namespace zt

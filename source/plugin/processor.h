@@ -1,0 +1,86 @@
+// The audio processor component: buses, set-up, activation, the per-block process
+// call and the component state. It owns the parameter record and, while active, one
+// engine front built for the host's sample size and rate.
+#pragma once
+
+#include "engine/SynthVoiceBase.h"
+#include "plugin/synthparameters.h"
+#include "plugin/triplebuffer.h"
+
+#include "public.sdk/source/vst/vstaudioeffect.h"
+
+#include <cstdint>
+
+namespace zt
+{
+
+class Processor : public Steinberg::Vst::AudioEffect
+{
+public:
+    // Record at its defaults, no engine front, controller class set. Any thread.
+    Processor();
+    ~Processor() override;
+
+    // Factory creation function: a new processor as its IAudioProcessor. Any thread.
+    static Steinberg::FUnknown* createInstance(void* context);
+
+    // Main thread.
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
+                                                     Steinberg::int32 numIns,
+                                                     Steinberg::Vst::SpeakerArrangement* outputs,
+                                                     Steinberg::int32 numOuts) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize)
+        SMTG_OVERRIDE;
+    // Creates the engine front (which measures the voice limit: about a second of
+    // rendering) or destroys it. Never while a process call runs.
+    Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) SMTG_OVERRIDE;
+    // A loaded record reaches the engine front at the start of the next process call
+    // (or at activation). Main thread, may run while process runs on the audio thread.
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) SMTG_OVERRIDE;
+    // Writes the newest record: the last one loaded, or what process calls made of it.
+    // Main thread, may run while process runs on the audio thread.
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) SMTG_OVERRIDE;
+
+    // Audio thread (one at a time). Never allocates, locks or waits.
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) SMTG_OVERRIDE;
+
+protected:
+    // Builds the engine front for a sample size (kSample32 or kSample64) and a whole
+    // sample rate; nullptr for any other size. Tests put their own engine here.
+    // Main thread (activation).
+    virtual SynthVoiceBase* createEngineFront(Steinberg::int32 symbolicSampleSize,
+                                              unsigned sampleRate);
+
+private:
+    // A record as it travels between the threads, with the number of the setState that
+    // produced it (or that the process calls started from).
+    struct NumberedRecord
+    {
+        SynthParameters record;
+        std::uint64_t loadNumber;
+    };
+
+    // Audio side (process; activation while no process call runs).
+    bool takeLoadedRecord();
+    void applyParameterChanges(Steinberg::Vst::IParameterChanges& changes);
+    void publishRecord();
+    void sendOutputValues(Steinberg::Vst::IParameterChanges& outputs);
+    static void silenceOutputs(Steinberg::Vst::ProcessData& data);
+
+    SynthVoiceBase* engineFront = nullptr;
+    SynthParameters parameters; // the live record, audio side
+    std::uint64_t parametersLoadNumber = 0;
+
+    // setState -> process: the newest loaded record, taken at the start of a process call.
+    TripleBuffer<NumberedRecord> loadedRecords;
+    // process -> getState: the live record as the last process call left it.
+    TripleBuffer<NumberedRecord> publishedRecords;
+
+    // Main side: what the last successful setState loaded and its number. getState
+    // prefers it until a process call has taken that load.
+    SynthParameters lastLoaded;
+    std::uint64_t loadCount = 0;
+};
+
+} // namespace zt

@@ -1,0 +1,149 @@
+// The per-block process call and the record's hand-over between the threads.
+#include "plugin/parameterids.h"
+#include "plugin/parametervalues.h"
+#include "plugin/processor.h"
+
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace zt
+{
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+
+constexpr double kVoiceScale = 1.0 / 16.0;
+constexpr uint64 kStereoSilent = 3;
+
+// (peak / 2)^0.2 as pow(peak, 0.2) / pow(2, 0.2), the divisor computed once at load.
+const double kLevelDivisor = std::pow(2.0, 0.2);
+
+double levelValue(double peak)
+{
+    return std::pow(peak, 0.2) / kLevelDivisor;
+}
+
+void addOutputValue(IParameterChanges& outputs, ParamID id, double value)
+{
+    int32 queueIndex = 0;
+    if (IParamValueQueue* queue = outputs.addParameterData(id, queueIndex))
+    {
+        int32 pointIndex = 0;
+        queue->addPoint(0, value, pointIndex);
+    }
+}
+
+} // namespace
+
+bool Processor::takeLoadedRecord()
+{
+    if (!loadedRecords.fetch())
+        return false;
+    const NumberedRecord& loaded = loadedRecords.readSlot();
+    parameters = loaded.record;
+    parametersLoadNumber = loaded.loadNumber;
+    return true;
+}
+
+void Processor::publishRecord()
+{
+    publishedRecords.writeSlot() = NumberedRecord{parameters, parametersLoadNumber};
+    publishedRecords.publish();
+}
+
+void Processor::applyParameterChanges(IParameterChanges& changes)
+{
+    // Only the last point of each queue counts: the engine takes one record per block.
+    const int32 queueCount = changes.getParameterCount();
+    for (int32 i = 0; i < queueCount; ++i)
+    {
+        IParamValueQueue* queue = changes.getParameterData(i);
+        if (!queue)
+            continue;
+        const int32 pointCount = queue->getPointCount();
+        int32 sampleOffset = 0;
+        ParamValue value = 0.0;
+        if (pointCount > 0 && queue->getPoint(pointCount - 1, sampleOffset, value) == kResultTrue)
+            applyParameterValue(parameters, queue->getParameterId(), value);
+    }
+}
+
+void Processor::sendOutputValues(IParameterChanges& outputs)
+{
+    addOutputValue(outputs, spiMaxVoices, engineFront->getMaxVoices() * kVoiceScale);
+    addOutputValue(outputs, spiActiveVoices, engineFront->getActiveVoices() * kVoiceScale);
+    addOutputValue(outputs, spiLeftLevel, levelValue(engineFront->leftPeakLevel));
+    addOutputValue(outputs, spiRightLevel, levelValue(engineFront->rightPeakLevel));
+}
+
+void Processor::silenceOutputs(ProcessData& data)
+{
+    if (!data.outputs)
+        return;
+    const auto frames = static_cast<size_t>(data.numSamples);
+    for (int32 b = 0; b < data.numOutputs; ++b)
+    {
+        AudioBusBuffers& bus = data.outputs[b];
+        if (bus.numChannels <= 0)
+            continue;
+        for (int32 c = 0; c < bus.numChannels; ++c)
+        {
+            if (data.symbolicSampleSize == kSample64)
+            {
+                if (bus.channelBuffers64 && bus.channelBuffers64[c])
+                    std::memset(bus.channelBuffers64[c], 0, frames * sizeof(Sample64));
+            }
+            else if (bus.channelBuffers32 && bus.channelBuffers32[c])
+                std::memset(bus.channelBuffers32[c], 0, frames * sizeof(Sample32));
+        }
+        bus.silenceFlags = bus.numChannels >= 64 ? ~uint64(0) : (uint64(1) << bus.numChannels) - 1;
+    }
+}
+
+tresult PLUGIN_API Processor::process(ProcessData& data)
+{
+    if (data.numSamples < 0)
+        return kInvalidArgument;
+
+    // A state loaded on the main thread goes in first, then this block's changes on top.
+    bool recordChanged = takeLoadedRecord();
+    if (data.inputParameterChanges)
+    {
+        applyParameterChanges(*data.inputParameterChanges);
+        recordChanged = true;
+    }
+    if (recordChanged)
+        publishRecord();
+
+    // Hosts are not meant to process an inactive component; those that do get the
+    // changes kept and silence back.
+    if (!engineFront)
+    {
+        silenceOutputs(data);
+        return kResultOk;
+    }
+
+    if (recordChanged)
+        engineFront->updateParameters(parameters);
+
+    if (data.numOutputs >= 1)
+    {
+        const tresult rendered = engineFront->renderBlock(data);
+        if (rendered != kResultOk)
+            return rendered;
+    }
+
+    if (data.outputParameterChanges)
+        sendOutputValues(*data.outputParameterChanges);
+
+    if (engineFront->getActiveVoices() == 0 && data.numOutputs > 0 && data.outputs)
+        data.outputs[0].silenceFlags = kStereoSilent;
+    return kResultOk;
+}
+
+} // namespace zt

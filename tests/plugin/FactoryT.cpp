@@ -1,0 +1,218 @@
+// The module's factory as a host meets it, in the built bundle: the exports called
+// directly for the reference counting, and the host's loader for the class records.
+#include "core/bundle.h"
+#include "core/component.h"
+#include "plugin/pluginids.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstring>
+
+namespace
+{
+
+using namespace Steinberg;
+
+const std::string kLibrary = ZT_BUNDLE_DIR "/Contents/" ZT_ARCHITECTURE_FOLDER "/ztSynth.so";
+
+std::string cidText(const TUID cid)
+{
+    char text[33];
+    FUID::fromTUID(cid).toString(text);
+    return text;
+}
+
+std::string cidText(const FUID& uid)
+{
+    char text[33];
+    uid.toString(text);
+    return text;
+}
+
+// The library loaded and entered the way a host's loader does it, with its exports
+// at hand; exited and unloaded after the test.
+class ModuleExports : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        handle = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle, nullptr) << dlerror();
+        auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(handle, "ModuleEntry"));
+        getFactory = reinterpret_cast<GetFactoryProc>(dlsym(handle, "GetPluginFactory"));
+        ASSERT_TRUE(entry && getFactory);
+        ASSERT_TRUE(entry(handle));
+    }
+    void TearDown() override
+    {
+        if (!handle)
+            return;
+        if (auto exit = reinterpret_cast<bool (*)()>(dlsym(handle, "ModuleExit")))
+            exit();
+        dlclose(handle);
+    }
+
+    template <typename F>
+    F exported(const char* name) const
+    {
+        return reinterpret_cast<F>(dlsym(handle, name));
+    }
+
+    void* handle = nullptr;
+    GetFactoryProc getFactory = nullptr;
+};
+
+TEST_F(ModuleExports, OneFactoryWithAReferenceAddedPerCallRebuiltAfterTheLastRelease)
+{
+    IPluginFactory* first = getFactory();
+    IPluginFactory* second = getFactory();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    // addRef and release answer the count they leave: two references, one per call.
+    EXPECT_EQ(first->addRef(), 3u);
+    EXPECT_EQ(first->release(), 2u);
+    EXPECT_EQ(second->release(), 1u);
+    EXPECT_EQ(first->release(), 0u);
+
+    IPluginFactory* rebuilt = getFactory();
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->addRef(), 2u);
+    EXPECT_EQ(rebuilt->release(), 1u);
+    EXPECT_EQ(rebuilt->countClasses(), 2);
+    PClassInfo info;
+    EXPECT_EQ(rebuilt->getClassInfo(1, &info), kResultOk);
+    EXPECT_STREQ(info.category, kVstComponentControllerClass);
+    EXPECT_EQ(rebuilt->release(), 0u);
+}
+
+TEST_F(ModuleExports, EntryAndExitFunctionsAlwaysSucceed)
+{
+    for (const char* name : {"InitDll", "ExitDll", "ModuleEntry", "ModuleExit"})
+    {
+        auto function = exported<bool (*)(void*)>(name);
+        ASSERT_NE(function, nullptr) << name;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(function(handle)) << name;
+    }
+}
+
+TEST_F(ModuleExports, EveryRecordVersionListsBothClasses)
+{
+    IPtr<IPluginFactory> factory = owned(getFactory());
+    FUnknownPtr<IPluginFactory3> factory3(factory);
+    ASSERT_TRUE(factory3);
+    const std::string processorCid = cidText(zt::kProcessorUID);
+    const std::string controllerCid = cidText(zt::kControllerUID);
+
+    PClassInfo v1;
+    ASSERT_EQ(factory->getClassInfo(0, &v1), kResultOk);
+    EXPECT_EQ(cidText(v1.cid), processorCid);
+    EXPECT_STREQ(v1.name, "ZT Analog Synthesizer");
+    EXPECT_EQ(v1.cardinality, PClassInfo::kManyInstances);
+
+    PClassInfo2 v2;
+    ASSERT_EQ(factory3->getClassInfo2(1, &v2), kResultOk);
+    EXPECT_EQ(cidText(v2.cid), controllerCid);
+    EXPECT_STREQ(v2.category, "Component Controller Class");
+    EXPECT_EQ(v2.classFlags, 0u);
+    EXPECT_STREQ(v2.subCategories, "");
+
+    PClassInfoW w;
+    ASSERT_EQ(factory3->getClassInfoUnicode(0, &w), kResultOk);
+    EXPECT_EQ(cidText(w.cid), processorCid);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(w.name)), u"ZT Analog Synthesizer");
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(w.version)), u"1.0.0.0");
+    EXPECT_STREQ(w.subCategories, "Instrument|Synth");
+
+    EXPECT_EQ(factory->getClassInfo(2, &v1), kInvalidArgument);
+    EXPECT_EQ(factory3->getClassInfo2(-1, &v2), kInvalidArgument);
+    EXPECT_EQ(factory3->getClassInfoUnicode(2, &w), kInvalidArgument);
+}
+
+TEST_F(ModuleExports, CreateInstanceAnswersNoInterfaceForWhatItDoesNotHave)
+{
+    IPtr<IPluginFactory> factory = owned(getFactory());
+    const TUID unknown = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    TUID controller;
+    zt::kControllerUID.toTUID(controller);
+    struct Case
+    {
+        const char* what;
+        const char* cid;
+        const char* iid;
+    };
+    const Case cases[] = {
+        {"unknown class", unknown, Vst::IEditController::iid},
+        // The controller is created and released again: a leak would show under the sanitizers.
+        {"interface the class lacks", controller, Vst::IComponent::iid},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        void* object = reinterpret_cast<void*>(1);
+        EXPECT_EQ(factory->createInstance(c.cid, c.iid, &object), kNoInterface);
+        EXPECT_EQ(object, nullptr);
+    }
+}
+
+TEST(BundleFactory, HostSeesVendorAndBothClassesAsRegistered)
+{
+    const zthost::Bundle bundle(ZT_BUNDLE_DIR);
+    const auto info = bundle.factory().info();
+    EXPECT_EQ(info.vendor(), "Ventrik");
+    EXPECT_EQ(info.url(), zt::kVendorUrl);
+    EXPECT_EQ(info.email().rfind("mailto:", 0), 0u) << info.email();
+    EXPECT_EQ(info.flags(), PFactoryInfo::kUnicode);
+
+    const auto classes = bundle.classes();
+    ASSERT_EQ(classes.size(), 2u);
+    struct Expected
+    {
+        std::string cid;
+        const char* category;
+        uint32 flags;
+        std::vector<std::string> subCategories;
+    };
+    const Expected expected[] = {
+        {cidText(zt::kProcessorUID),
+         "Audio Module Class",
+         Vst::kDistributable,
+         {"Instrument", "Synth"}},
+        {cidText(zt::kControllerUID), "Component Controller Class", 0, {}},
+    };
+    for (size_t i = 0; i < classes.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const auto& c = classes[i];
+        EXPECT_EQ(c.ID().toString(), expected[i].cid);
+        EXPECT_EQ(c.category(), expected[i].category);
+        EXPECT_EQ(c.classFlags(), expected[i].flags);
+        EXPECT_EQ(c.subCategories(), expected[i].subCategories);
+        EXPECT_EQ(c.name(), "ZT Analog Synthesizer");
+        EXPECT_EQ(c.vendor(), "");
+        EXPECT_EQ(c.version(), "1.0.0.0");
+        // The version of the SDK this module was actually compiled with.
+        EXPECT_EQ(c.sdkVersion(), kVstVersionString);
+        EXPECT_EQ(c.cardinality(), PClassInfo::kManyInstances);
+    }
+}
+
+TEST(BundleFactory, ListedControllerIsTheOneTheProcessorNames)
+{
+    const zthost::Bundle bundle(ZT_BUNDLE_DIR);
+    const auto processorClass = bundle.findClass(kVstAudioEffectClass);
+    const auto controllerClass = bundle.findClass(kVstComponentControllerClass);
+    ASSERT_TRUE(processorClass && controllerClass);
+    zthost::Component<Vst::IComponent> processor(bundle, *processorClass);
+    TUID named = {};
+    ASSERT_EQ(processor->getControllerClassId(named), kResultOk);
+    EXPECT_EQ(VST3::UID::fromTUID(named), controllerClass->ID());
+}
+
+} // namespace
