@@ -20,6 +20,13 @@ std::string toUtf8(const char16* text, std::size_t maxUnits)
     return convert.to_bytes(begin, begin + n);
 }
 
+std::u16string fromUtf8(const std::string& text)
+{
+    std::wstring_convert<std::codecvt_utf8_utf16<char16_t>, char16_t> convert("\xEF\xBF\xBD",
+                                                                             u"\xFFFD");
+    return convert.from_bytes(text);
+}
+
 std::string resultName(tresult result)
 {
     switch (result)

@@ -22,6 +22,9 @@ std::string toUtf8(const Steinberg::char16 (&text)[N])
     return toUtf8(text, N);
 }
 
+// UTF-16 of a UTF-8 text. Broken UTF-8 turns into U+FFFD instead of failing.
+std::u16string fromUtf8(const std::string& text);
+
 // The SDK's name of a result code ("kResultOk", "kNoInterface", ...), or its number.
 std::string resultName(Steinberg::tresult result);
 

@@ -189,3 +189,44 @@ TEST(Zthost, HelpListsTheVerbs)
 }
 
 } // namespace
+
+// `text` converts both ways through the bundle's controller: numbers from 0 to 1 are
+// values, anything else is typed text; --text forces a number to be read as text.
+TEST(TextVerb, ConvertsBothWaysThroughTheController)
+{
+    struct Case
+    {
+        std::vector<std::string> words; // after "text BUNDLE"
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"101", "0.52"}, "R 4\n"},
+        {{"101", "0.5"}, "C\n"},
+        {{"101", "L10"}, "0.45\n"},
+        {{"401", "L 5"}, "0.475\n"},
+        {{"100", "0.8"}, "80.0\n"},
+        {{"110", "0.5"}, "Descending\n"},
+        {{"110", "Descending"}, "0.5\n"},
+        {{"--text", "2", "1"}, "1\n"},
+        {{"7", "0.5"}, "8\n"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> words = {"text", ZT_BUNDLE_DIR};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        const ProgramRun run = zthost(words);
+        SCOPED_TRACE(c.words.back());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+
+    for (const std::vector<std::string>& failing :
+         {std::vector<std::string>{"110", "descending"}, {"999", "0.5"}, {"x", "0.5"}})
+    {
+        std::vector<std::string> words = {"text", ZT_BUNDLE_DIR};
+        words.insert(words.end(), failing.begin(), failing.end());
+        const ProgramRun run = zthost(words);
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
