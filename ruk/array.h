@@ -19,8 +19,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace ruk
-{
+namespace ruk {
 
 template <typename T>
 class Array

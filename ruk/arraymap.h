@@ -11,8 +11,7 @@
 #include <cstddef>
 #include <utility>
 
-namespace ruk
-{
+namespace ruk {
 
 template <typename K, typename V>
 class ArrayMap

@@ -8,11 +8,9 @@
 
 #include <cstring>
 
-namespace ruk
-{
+namespace ruk {
 
-namespace
-{
+namespace {
 
 using Bytes = Array<char>;
 
@@ -90,8 +88,7 @@ STRING STRING::convertTo(CharSet set) const
         if (set == CharSet::Oem)
             return ansiToOemText(utf8ToAnsi(*this));
         break;
-    default:
-        break;
+    default: break;
     }
     return *this;
 }

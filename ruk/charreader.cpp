@@ -5,11 +5,9 @@
 
 #include <cstdint>
 
-namespace ruk
-{
+namespace ruk {
 
-namespace
-{
+namespace {
 
 // The longest sequence the original UTF-8 definition allows.
 constexpr int kMaxSequence = 6;

@@ -7,8 +7,7 @@
 #include <cstddef>
 #include <istream>
 
-namespace ruk
-{
+namespace ruk {
 
 class CharReader
 {

@@ -7,8 +7,7 @@
 #include <cstring>
 #include <new>
 
-namespace ruk
-{
+namespace ruk {
 
 // The buffer is one realloc'd block: this header, then capacity + 1 bytes of text.
 struct STRING::Header
@@ -22,8 +21,7 @@ struct STRING::Header
     char* text() noexcept { return reinterpret_cast<char*>(this + 1); }
 };
 
-namespace
-{
+namespace {
 
 constexpr std::size_t kSizeStep = 32;
 constexpr std::size_t kMaxSize = static_cast<std::size_t>(-1);

@@ -9,8 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace ruk
-{
+namespace ruk {
 
 enum class CharSet : std::int32_t
 {

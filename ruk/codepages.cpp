@@ -3,11 +3,9 @@
 #include <cwchar>
 #include <iconv.h>
 
-namespace ruk
-{
+namespace ruk {
 
-namespace
-{
+namespace {
 
 // 0x80 to 0x9F are where Windows-1252 differs from Latin-1; 0xA0 to 0xFF equal their
 // code points.

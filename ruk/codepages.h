@@ -6,8 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace ruk
-{
+namespace ruk {
 
 struct Windows1252Entry
 {

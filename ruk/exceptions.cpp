@@ -1,7 +1,6 @@
 #include "ruk/exceptions.h"
 
-namespace ruk
-{
+namespace ruk {
 
 LibraryException::LibraryException(const STRING& message) noexcept : message_(message) {}
 

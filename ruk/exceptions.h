@@ -6,8 +6,7 @@
 
 #include <exception>
 
-namespace ruk
-{
+namespace ruk {
 
 class LibraryException : public std::exception
 {

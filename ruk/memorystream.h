@@ -14,8 +14,7 @@
 #include <new>
 #include <streambuf>
 
-namespace ruk
-{
+namespace ruk {
 
 template <typename S, typename C>
 class BasicMemoryStreamBuf : public std::basic_streambuf<C>

@@ -4,8 +4,7 @@
 
 #include <cmath>
 
-namespace ruk
-{
+namespace ruk {
 
 STRING formatNumber(double value)
 {

@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-namespace ruk
-{
+namespace ruk {
 
 // The value rounded half away from zero to a whole number, in decimal digits, with
 // blanks in front up to two characters: 5.2 -> " 5", 99.5 -> "100", -7 -> "-7".

@@ -3,11 +3,9 @@
 #include <array>
 #include <cstdint>
 
-namespace ruk
-{
+namespace ruk {
 
-namespace
-{
+namespace {
 
 using Weights = std::array<std::uint8_t, 256>;
 

@@ -2,8 +2,7 @@
 // and lower-case forms sort next to each other (A a B b ... Z z).
 #pragma once
 
-namespace ruk
-{
+namespace ruk {
 
 // Case-sensitive: every byte has its own weight, so the result is 0 exactly when the
 // texts are byte for byte equal. Negative when a sorts first. A null text is empty.

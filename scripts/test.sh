@@ -8,19 +8,23 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=$(nproc)
-run_suite() {
-    local dir=$1 label_args=$2
-    shift 2
+
+# suite BUILD_DIR "CTEST ARGS" "BUILD TARGETS (empty: all)" [CMAKE ARGS...]
+suite() {
+    local dir=$1 ctest_args=$2 targets=$3
+    shift 3
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-    cmake --build "$dir" -j"$jobs"
+    local target_args=()
+    for t in $targets; do target_args+=(--target "$t"); done
+    cmake --build "$dir" -j"$jobs" "${target_args[@]}"
     # shellcheck disable=SC2086
-    (cd "$dir" && ctest --output-on-failure -j"$jobs" $label_args)
+    (cd "$dir" && ctest --output-on-failure -j"$jobs" $ctest_args)
 }
 
 echo "== tests"
-run_suite build ""
+suite build "" ""
 echo "== tests under address and undefined-behaviour sanitizers"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    run_suite build-asan "" -DZT_SANITIZE=address,undefined -DZT_BUILD_BENCH=OFF
-echo "== tests under thread sanitizer"
-run_suite build-tsan "-L tsan" -DZT_SANITIZE=thread -DZT_BUILD_BENCH=OFF
+    suite build-asan "" "" -DZT_SANITIZE=address,undefined -DZT_BUILD_BENCH=OFF
+echo "== tests where threads meet, under thread sanitizer"
+suite build-tsan "-L tsan" "processor_threads" -DZT_SANITIZE=thread -DZT_BUILD_BENCH=OFF

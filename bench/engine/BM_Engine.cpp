@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <memory>
@@ -58,33 +59,31 @@ void BM_SinFloor(benchmark::State& state)
 {
     for (auto _ : state)
         state.SetIterationTime(sinFloorOnce());
-    state.counters["sin_per_s"] = benchmark::Counter(
-        double(kChordRate) * kChordSinesPerFrame, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["sin_per_s"] = benchmark::Counter(double(kChordRate) * kChordSinesPerFrame,
+                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Best of several runs, measured once per process for the ratio counters.
-double sinFloorSeconds()
+double median(std::vector<double> values)
 {
-    static const double best = [] {
-        double b = 1e9;
-        for (int run = 0; run < 7; ++run)
-            b = std::min(b, sinFloorOnce());
-        return b;
-    }();
-    return best;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 // One second of the measurement's test chord, exactly as measureMaxVoices renders it.
+// Each iteration also times the sin floor right before the chord, so the ratio compares
+// two runs under the same machine load; its median is reported.
 template <typename T>
 void BM_TestChord(benchmark::State& state)
 {
     auto synth = std::make_unique<MidiSynthesizer<T, 4, 2, 16>>();
     synth->init(T(1), kChordRate);
-    const double floor = sinFloorSeconds();
-    double best = 1e9;
+    std::vector<double> ratios;
+    double bestChord = 1e9;
+    double bestFloor = 1e9;
     std::size_t allocations = 0;
     for (auto _ : state)
     {
+        const double floor = sinFloorOnce();
         const auto backup = synth->playTestChord();
         bench::startCountingAllocations();
         const double start = threadCpuSeconds();
@@ -99,10 +98,13 @@ void BM_TestChord(benchmark::State& state)
         allocations += bench::stopCountingAllocations();
         synth->endTestChord(backup);
         state.SetIterationTime(elapsed);
-        best = std::min(best, elapsed);
+        ratios.push_back(elapsed / floor);
+        bestChord = std::min(bestChord, elapsed);
+        bestFloor = std::min(bestFloor, floor);
     }
-    state.counters["floor_ms"] = floor * 1e3;
-    state.counters["best_x_floor"] = best / floor;
+    state.counters["floor_ms"] = bestFloor * 1e3;
+    state.counters["best_ms"] = bestChord * 1e3;
+    state.counters["x_floor"] = median(ratios);
     state.counters["allocations"] = double(allocations);
     if (allocations != 0)
         state.SkipWithError("rendering allocated");
@@ -160,7 +162,7 @@ void BM_FullPolyphony(benchmark::State& state)
     data.outputs = &bus;
 
     std::size_t allocations = 0;
-    double cpu = 0.0;
+    std::vector<double> seconds;
     unsigned sounding = 16;
     for (auto _ : state)
     {
@@ -178,11 +180,13 @@ void BM_FullPolyphony(benchmark::State& state)
         const double elapsed = threadCpuSeconds() - start;
         allocations += bench::stopCountingAllocations();
         sounding = std::min(sounding, voice->getActiveVoices());
-        cpu += elapsed;
+        seconds.push_back(elapsed);
         state.SetIterationTime(elapsed);
     }
-    const double audioSeconds = double(state.iterations()) * kBlocksPerSecond * kBlock / kRate;
-    state.counters["realtime_x"] = audioSeconds / cpu;
+    const double audioSeconds = double(kBlocksPerSecond * kBlock) / kRate;
+    state.counters["realtime_x"] = audioSeconds / median(seconds);
+    state.counters["best_realtime_x"] =
+        audioSeconds / *std::min_element(seconds.begin(), seconds.end());
     state.counters["voices"] = sounding;
     state.counters["allocations"] = double(allocations);
     if (allocations != 0)

@@ -4,11 +4,9 @@
 
 #include <algorithm>
 
-namespace zthost
-{
+namespace zthost {
 
-namespace
-{
+namespace {
 
 bool isOption(const std::string& argument)
 {

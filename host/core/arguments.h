@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace zthost
-{
+namespace zthost {
 
 class Arguments
 {

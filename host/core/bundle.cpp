@@ -5,8 +5,7 @@
 
 #include "pluginterfaces/base/ustring.h"
 
-namespace zthost
-{
+namespace zthost {
 
 using namespace Steinberg;
 

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace zthost
-{
+namespace zthost {
 
 // The host context that factories and components receive: the SDK's host application
 // under this host's name.

@@ -14,8 +14,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace zthost
-{
+namespace zthost {
 
 // T: the interface the component is created as; it must derive from IPluginBase
 // (IComponent, IEditController) and declare its iid.

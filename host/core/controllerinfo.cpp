@@ -6,14 +6,12 @@
 #include <cstdio>
 #include <map>
 
-namespace zthost
-{
+namespace zthost {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace
-{
+namespace {
 
 // Depth in the tree by following parents; a broken tree (unknown parent, a cycle)
 // stops the walk instead of hanging it.

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zthost
-{
+namespace zthost {
 
 struct UnitRecord
 {

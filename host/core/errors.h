@@ -4,8 +4,7 @@
 
 #include <stdexcept>
 
-namespace zthost
-{
+namespace zthost {
 
 // Something the host tried failed: loading a bundle, a call into the plug-in, a file.
 class Error : public std::runtime_error

@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <locale>
 
-namespace zthost
-{
+namespace zthost {
 
 using namespace Steinberg;
 
@@ -23,7 +22,7 @@ std::string toUtf8(const char16* text, std::size_t maxUnits)
 std::u16string fromUtf8(const std::string& text)
 {
     std::wstring_convert<std::codecvt_utf8_utf16<char16_t>, char16_t> convert("\xEF\xBF\xBD",
-                                                                             u"\xFFFD");
+                                                                              u"\xFFFD");
     return convert.from_bytes(text);
 }
 
@@ -31,24 +30,15 @@ std::string resultName(tresult result)
 {
     switch (result)
     {
-    case kResultOk:
-        return "kResultOk";
-    case kResultFalse:
-        return "kResultFalse";
-    case kNoInterface:
-        return "kNoInterface";
-    case kInvalidArgument:
-        return "kInvalidArgument";
-    case kNotImplemented:
-        return "kNotImplemented";
-    case kInternalError:
-        return "kInternalError";
-    case kNotInitialized:
-        return "kNotInitialized";
-    case kOutOfMemory:
-        return "kOutOfMemory";
-    default:
-        return "result " + std::to_string(result);
+    case kResultOk: return "kResultOk";
+    case kResultFalse: return "kResultFalse";
+    case kNoInterface: return "kNoInterface";
+    case kInvalidArgument: return "kInvalidArgument";
+    case kNotImplemented: return "kNotImplemented";
+    case kInternalError: return "kInternalError";
+    case kNotInitialized: return "kNotInitialized";
+    case kOutOfMemory: return "kOutOfMemory";
+    default: return "result " + std::to_string(result);
     }
 }
 
@@ -62,15 +52,14 @@ std::string formatNumber(double value)
     return text;
 }
 
-namespace
-{
+namespace {
 
 std::size_t displayWidth(const std::string& text)
 {
     // One character per UTF-8 lead byte: continuation bytes are 10xxxxxx.
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(),
-                      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
 } // namespace
@@ -93,8 +82,7 @@ void TextTable::print(std::ostream& out, const std::string& indent) const
             widths[c] = std::max(widths[c], displayWidth(row[c]));
     }
 
-    auto printLine = [&](const std::vector<std::string>& cells)
-    {
+    auto printLine = [&](const std::vector<std::string>& cells) {
         std::string line = indent;
         for (std::size_t c = 0; c < columns.size(); ++c)
         {

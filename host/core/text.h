@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace zthost
-{
+namespace zthost {
 
 // UTF-8 of a UTF-16 text of at most maxUnits units (a fixed-size field need not be
 // terminated). Broken UTF-16 turns into U+FFFD instead of failing.

@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace zthost
-{
+namespace zthost {
 
-namespace
-{
+namespace {
 
 constexpr const char* kProgram = "zthost";
 

@@ -5,8 +5,7 @@
 
 #include <cstddef>
 
-namespace zthost
-{
+namespace zthost {
 
 // One verb: "zthost <name> <arguments>". Its run function takes what it accepts from
 // the arguments, calls finish(), does its work and returns the exit status; it throws

@@ -9,8 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace zthost
-{
+namespace zthost {
 
 std::vector<std::uint8_t> readBinaryFile(const std::string& path)
 {
@@ -40,12 +39,10 @@ bool hasExtension(const std::string& path, const std::string& extension)
 {
     if (path.size() < extension.size())
         return false;
-    return std::equal(extension.rbegin(), extension.rend(), path.rbegin(),
-                      [](char a, char b)
-                      {
-                          return std::tolower(static_cast<unsigned char>(a)) ==
-                                 std::tolower(static_cast<unsigned char>(b));
-                      });
+    return std::equal(extension.rbegin(), extension.rend(), path.rbegin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+    });
 }
 
 } // namespace zthost

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace zthost
-{
+namespace zthost {
 
 // Throws Error naming the file and the reason.
 std::vector<std::uint8_t> readBinaryFile(const std::string& path);

@@ -6,14 +6,12 @@
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/vstpresetfile.h"
 
-namespace zthost
-{
+namespace zthost {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace
-{
+namespace {
 
 VST3::Hosting::ClassInfo audioModuleClass(const Bundle& bundle)
 {

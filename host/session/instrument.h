@@ -17,8 +17,7 @@
 #include <optional>
 #include <vector>
 
-namespace zthost
-{
+namespace zthost {
 
 class Instrument
 {

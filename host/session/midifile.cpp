@@ -11,11 +11,9 @@
 #include <fstream>
 #include <iterator>
 
-namespace zthost
-{
+namespace zthost {
 
-namespace
-{
+namespace {
 
 // The library reports through GLib's log; while it reads, its words go into the
 // error message instead of onto the terminal.
@@ -120,9 +118,9 @@ MidiSequence demoPhrase()
             {n.start * kEighth, 0x90, key, static_cast<std::uint8_t>(n.velocity)});
         sequence.messages.push_back({(n.start + n.length) * kEighth - 0.01, 0x80, key, 64});
     }
-    std::stable_sort(sequence.messages.begin(), sequence.messages.end(),
-                     [](const MidiMessage& a, const MidiMessage& b)
-                     { return a.seconds < b.seconds; });
+    std::stable_sort(
+        sequence.messages.begin(), sequence.messages.end(),
+        [](const MidiMessage& a, const MidiMessage& b) { return a.seconds < b.seconds; });
     sequence.lengthSeconds = sequence.messages.back().seconds;
     return sequence;
 }
@@ -162,3 +160,17 @@ std::vector<ParameterSetting> demoPatch()
 }
 
 } // namespace zthost
+
+// libsmf's load functions return without freeing the half-built file object when they
+// refuse a file. The leak is the library's and bounded (one object per refused file,
+// and zthost then exits), so the leak checker of sanitizer builds is told to let it be.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
+{
+    return "leak:smf_new\n";
+}
+
+// ... and keeps quiet about having done so: a refused file is one line on stderr.
+extern "C" __attribute__((used)) const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}

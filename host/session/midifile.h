@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace zthost
-{
+namespace zthost {
 
 // One channel message at its time from the start, in seconds.
 struct MidiMessage

@@ -12,14 +12,12 @@
 #include <chrono>
 #include <cmath>
 
-namespace zthost
-{
+namespace zthost {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace
-{
+namespace {
 
 // The output parameters a DAW shows for this instrument: voices sounding and the limit.
 constexpr ParamID kActiveVoicesId = 6;
@@ -120,8 +118,7 @@ bool mappedController(IMidiMapping* mapping, const MidiMessage& m, ParamID& id, 
         number = kPitchBend;
         value = ((m.data2 << 7) | m.data1) / 16383.0;
         break;
-    default:
-        return false;
+    default: return false;
     }
     return mapping->getMidiControllerAssignment(0, m.channel(), number, id) == kResultTrue;
 }
@@ -144,8 +141,9 @@ RenderReport render(Instrument& instrument, const MidiSequence& sequence,
         std::ceil((sequence.lengthSeconds + settings.tailSeconds) * rate));
     RenderReport report;
     std::size_t next = 0; // next message to send
-    auto frameOf = [rate](const MidiMessage& m)
-    { return static_cast<std::int64_t>(std::floor(std::max(m.seconds, 0.0) * rate)); };
+    auto frameOf = [rate](const MidiMessage& m) {
+        return static_cast<std::int64_t>(std::floor(std::max(m.seconds, 0.0) * rate));
+    };
 
     for (std::int64_t start = 0; start < totalFrames; start += settings.blockSize)
     {

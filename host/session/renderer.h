@@ -10,8 +10,7 @@
 #include <functional>
 #include <vector>
 
-namespace zthost
-{
+namespace zthost {
 
 struct RenderSettings
 {

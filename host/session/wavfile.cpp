@@ -2,8 +2,7 @@
 
 #include "core/errors.h"
 
-namespace zthost
-{
+namespace zthost {
 
 WavFile::WavFile(const std::string& filePath, int sampleRate) : path(filePath)
 {

@@ -5,8 +5,7 @@
 
 #include <string>
 
-namespace zthost
-{
+namespace zthost {
 
 class WavFile
 {

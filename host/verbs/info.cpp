@@ -15,11 +15,9 @@
 #include <iostream>
 #include <optional>
 
-namespace zthost
-{
+namespace zthost {
 
-namespace
-{
+namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -266,8 +264,7 @@ int runInfo(Arguments& arguments)
 
 } // namespace
 
-namespace verbs
-{
+namespace verbs {
 extern const Verb info;
 const Verb info{"info", "BUNDLE [--json]",
                 "factory, classes, unit tree and parameters of a bundle (--json: as JSON)",

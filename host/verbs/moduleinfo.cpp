@@ -13,11 +13,9 @@
 #include <filesystem>
 #include <iostream>
 
-namespace zthost
-{
+namespace zthost {
 
-namespace
-{
+namespace {
 
 using json = nlohmann::ordered_json;
 using VST3::Hosting::ClassInfo;
@@ -94,8 +92,7 @@ int runModuleInfo(Arguments& arguments)
 
 } // namespace
 
-namespace verbs
-{
+namespace verbs {
 extern const Verb moduleinfo;
 const Verb moduleinfo{"moduleinfo", "BUNDLE [--version V] [--output FILE]",
                       "write the bundle's Contents/Resources/moduleinfo.json", runModuleInfo};

@@ -20,11 +20,9 @@
 #include <optional>
 #include <sstream>
 
-namespace zthost
-{
+namespace zthost {
 
-namespace
-{
+namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -216,8 +214,7 @@ int runRender(Arguments& arguments)
 
 } // namespace
 
-namespace verbs
-{
+namespace verbs {
 extern const Verb render;
 const Verb render{"render",
                   "BUNDLE [MIDI-FILE] -o OUT.wav [--rate HZ] [--block N] [--precision 32|64] "

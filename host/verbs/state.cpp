@@ -12,11 +12,9 @@
 
 #include <iostream>
 
-namespace zthost
-{
+namespace zthost {
 
-namespace
-{
+namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -92,8 +90,7 @@ int runState(Arguments& arguments)
 
 } // namespace
 
-namespace verbs
-{
+namespace verbs {
 extern const Verb state;
 const Verb state{"state", "BUNDLE [--load FILE] [--save FILE]",
                  "load and/or save the instrument's state (.vstpreset: as a VST 3 preset)",

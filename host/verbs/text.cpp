@@ -15,11 +15,9 @@
 #include <iostream>
 #include <optional>
 
-namespace zthost
-{
+namespace zthost {
 
-namespace
-{
+namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -86,8 +84,8 @@ int run(Arguments& arguments)
     {
         std::u16string typed = fromUtf8(input);
         ParamValue value = 0;
-        const tresult result = controller->getParamValueByString(
-            id, reinterpret_cast<TChar*>(typed.data()), value);
+        const tresult result =
+            controller->getParamValueByString(id, reinterpret_cast<TChar*>(typed.data()), value);
         if (result != kResultOk)
             throw Error("getParamValueByString(" + std::to_string(id) + ", \"" + input +
                         "\") failed: " + resultName(result));
@@ -98,8 +96,7 @@ int run(Arguments& arguments)
 
 } // namespace
 
-namespace verbs
-{
+namespace verbs {
 extern const Verb text;
 const Verb text{"text", "BUNDLE ID VALUE|TEXT [--value|--text]",
                 "a parameter's text for a normalized value, or the value for a text", run};

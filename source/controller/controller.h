@@ -19,24 +19,21 @@ public:
 
     // IEditController
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) SMTG_OVERRIDE;
-    Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id,
-                                                        Steinberg::Vst::ParamValue valueNormalized,
-                                                        Steinberg::Vst::String128 string)
-        SMTG_OVERRIDE;
-    Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID id,
-                                                        Steinberg::Vst::TChar* string,
-                                                        Steinberg::Vst::ParamValue& valueNormalized)
-        SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API
+    getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized,
+                          Steinberg::Vst::String128 string) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API
+    getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string,
+                          Steinberg::Vst::ParamValue& valueNormalized) SMTG_OVERRIDE;
 
     // IMidiMapping
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(
         Steinberg::int32 busIndex, Steinberg::int16 channel,
-        Steinberg::Vst::CtrlNumber midiControllerNumber,
-        Steinberg::Vst::ParamID& id) SMTG_OVERRIDE;
+        Steinberg::Vst::CtrlNumber midiControllerNumber, Steinberg::Vst::ParamID& id) SMTG_OVERRIDE;
 
     OBJ_METHODS(Controller, EditControllerEx1)
     DEFINE_INTERFACES
-        DEF_INTERFACE(IMidiMapping)
+    DEF_INTERFACE(IMidiMapping)
     END_DEFINE_INTERFACES(EditControllerEx1)
     REFCOUNT_METHODS(EditControllerEx1)
 };

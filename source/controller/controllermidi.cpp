@@ -3,8 +3,7 @@
 
 #include "midimapping.h"
 
-namespace zt
-{
+namespace zt {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;

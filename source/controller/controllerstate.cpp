@@ -6,14 +6,12 @@
 #include "plugin/parameterids.h"
 #include "plugin/parametervalues.h"
 
-namespace zt
-{
+namespace zt {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace
-{
+namespace {
 
 // Layer offsets in the order their values are set; each offset goes to layers A to D
 // before the next. Sub-oscillator phases come before their volumes and pitches.
@@ -31,8 +29,7 @@ tresult PLUGIN_API Controller::setComponentState(IBStream* state)
     if (!readComponentState(state, record))
         return kResultFalse;
 
-    auto setFromRecord = [&](ParamId id)
-    {
+    auto setFromRecord = [&](ParamId id) {
         double v = 0.0;
         if (normalizedParameterValue(record, id, v))
             setParamNormalized(id, v);

@@ -10,14 +10,12 @@
 
 #include <algorithm>
 
-namespace zt
-{
+namespace zt {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace
-{
+namespace {
 
 // Normalized values are 0..1; anything else (NaN included) is brought back first.
 ParamValue validNormalized(ParamValue value)

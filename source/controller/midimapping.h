@@ -8,8 +8,7 @@
 #include <array>
 #include <cstdint>
 
-namespace zt
-{
+namespace zt {
 
 struct MidiControllerAssignment
 {

@@ -3,8 +3,7 @@
 #include "ruk/numbertext.h"
 #include "ruk/sortorder.h"
 
-namespace zt
-{
+namespace zt {
 
 ruk::STRING panText(double plain)
 {
@@ -15,8 +14,7 @@ ruk::STRING panText(double plain)
     return ruk::STRING("C");
 }
 
-namespace
-{
+namespace {
 
 // The bytes of the typed text's first character: one, or a whole UTF-8 sequence when
 // the text holds characters beyond Windows-1252.

@@ -5,8 +5,7 @@
 
 #include "ruk/charstring.h"
 
-namespace zt
-{
+namespace zt {
 
 // The text of a plain pan value (-100 hard left .. +100 hard right).
 ruk::STRING panText(double plain);

@@ -4,14 +4,12 @@
 #include <charconv>
 #include <limits>
 
-namespace zt
-{
+namespace zt {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace
-{
+namespace {
 
 bool isDigit(char16_t c)
 {
@@ -187,8 +185,7 @@ bool standardValue(const Parameter& parameter, const ParameterDescriptor& descri
             return false;
         normalized = clamp(number, 0, 1);
         return true;
-    case ParamKind::List:
-        return parameter.fromString(text, normalized);
+    case ParamKind::List: return parameter.fromString(text, normalized);
     }
     return false;
 }

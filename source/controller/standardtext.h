@@ -19,8 +19,7 @@
 
 #include <string>
 
-namespace zt
-{
+namespace zt {
 
 // Writes the text of a normalized value (0..1) into a host string.
 void standardText(const Steinberg::Vst::Parameter& parameter, const ParameterDescriptor& descriptor,

@@ -5,6 +5,16 @@
 #include <cmath>
 #include <cstdint>
 
+// Per-sample helpers the compiler might otherwise leave as calls inside the big render
+// loops, and rare paths kept out of them.
+#if defined(__GNUC__)
+#define ZT_HOT_INLINE [[gnu::always_inline]] inline
+#define ZT_COLD [[gnu::noinline]]
+#else
+#define ZT_HOT_INLINE inline
+#define ZT_COLD
+#endif
+
 namespace zt {
 
 // Ratio of one equal-tempered semitone. Computed once when the module loads so that

@@ -201,14 +201,23 @@ public:
     // Audio thread.
     void renderFrame(T& left, T& right)
     {
+        // Each step of the frame runs for all voices before the next (see Synthesizer):
+        // voices share no state, so independent work sits side by side for the
+        // processor. The sum keeps voice order.
+        unsigned sounding[VoiceCount];
+        for (unsigned i = 0; i < maxVoices; ++i)
+            sounding[i] = voices[i].beginFrame();
+        for (unsigned i = 0; i < maxVoices; ++i)
+            if (sounding[i] != 0)
+                voices[i].modulateFrame(sounding[i]);
         T l = T(0);
         T r = T(0);
         for (unsigned i = 0; i < maxVoices; ++i)
         {
-            if (!voices[i].isBusy())
+            if (sounding[i] == 0)
                 continue;
             T voiceLeft, voiceRight;
-            voices[i].renderFrame(voiceLeft, voiceRight);
+            voices[i].finishFrame(sounding[i], voiceLeft, voiceRight);
             l = l + voiceLeft;
             r = r + voiceRight;
         }

@@ -38,6 +38,8 @@ public:
     double levelExponent = 0.0;
     std::uint32_t position = 0; // sample index within the cycle
     double phase = 0.0;         // radians
+    // phase in samples of the current period. Frequency modulation leaves it to be
+    // brought up to date at the next restart(), the only place that reads it.
     std::uint32_t phaseOffset = 0;
     std::uint32_t waveform = Sine; // as set, may be out of range
     Waveform waveFunction = Sine;  // the shape in effect
@@ -71,7 +73,7 @@ public:
     // Recomputes effectiveAmplitude; owners call it after changing amplitude or
     // levelExponent. A compensation of 64 or more silences rather than boosts.
     // Audio thread; pow runs only when frequency or exponent changed since last time.
-    void updateLevel()
+    ZT_HOT_INLINE void updateLevel()
     {
         effectiveAmplitude = amplitude * double(maxLevel);
         if (frequency == 0.0 || levelExponent == 0.0)
@@ -84,37 +86,17 @@ public:
     // than two samples (or a frequency of 0) makes the oscillator silent. Audio thread.
     void setFrequency(double hz) override
     {
-        frequency = hz;
-        if (hz == 0.0)
-        {
-            exactPeriod = 0.0;
-            period = 0;
-        }
-        else
-        {
-            if (levelExponent != 0.0)
-                updateLevel();
-            const double oldExactPeriod = exactPeriod;
-            const double p = sampleRate / hz;
-            // A cycle beyond 2^32 samples (a few microhertz) or a negative frequency
-            // cannot be counted; truncateToU32 gives 0, which silences like too high.
-            period = truncateToU32(p);
-            halfPeriod = period / 2;
-            exactPeriod = p;
-            exactHalfPeriod = p * 0.5;
-            if (period <= 1)
-            {
-                exactPeriod = 0.0;
-                period = 0;
-                frequency = 0.0;
-            }
-            else if (oldExactPeriod == 0.0)
-                position = 0;
-            else
-                position = truncateToU32(p * (position / oldExactPeriod) + 0.5);
-        }
-        // Zero phase gives offset 0 without the arithmetic; FM calls this every sample.
-        phaseOffset = phase == 0.0 ? 0u : reduced(truncateToU32(phase * exactPeriod / kTwoPi + 0.5));
+        retune(hz);
+        updatePhaseOffset();
+    }
+
+    // setFrequency for frequency modulation, every sample: the phase offset, only read
+    // at the next note start, is derived then from the same phase and period rather than
+    // here. Audio thread.
+    ZT_HOT_INLINE void setModulatedFrequency(double hz)
+    {
+        retune(hz);
+        phaseOffsetPending = true;
     }
 
     // Jumps the running cycle by the whole new offset; restart() then aligns every
@@ -122,7 +104,7 @@ public:
     void setPhase(double radians)
     {
         phase = radians;
-        phaseOffset = reduced(truncateToU32(radians * exactPeriod / kTwoPi + 0.5));
+        updatePhaseOffset();
         position = reduced(position + phaseOffset);
     }
 
@@ -155,11 +137,11 @@ public:
 
     // The mapped value at the current position, then one step on. Silent (0, no step)
     // while there is no period. Audio thread.
-    double nextValue()
+    ZT_HOT_INLINE double nextValue()
     {
         if (period == 0)
             return 0.0;
-        double v = shapeValue();
+        double v = waveFunction == Sine ? std::sin(position * kTwoPi / exactPeriod) : rampValue();
         if (scale != 1.0)
             v = v * scale;
         if (offset != 0.0)
@@ -171,9 +153,16 @@ public:
     }
 
     // Note start: the cycle begins at the phase. Audio thread.
-    void restart() { position = phaseOffset; }
+    void restart()
+    {
+        if (phaseOffsetPending)
+            updatePhaseOffset();
+        position = phaseOffset;
+    }
 
 private:
+    bool phaseOffsetPending = false; // set by setModulatedFrequency
+
     // Cache of the loudness compensation. It depends on frequency and exponent only,
     // and the layers re-apply amplitudes every sample; the cache keeps pow out of that.
     double compensationFrequency = 0.0;
@@ -181,7 +170,7 @@ private:
     double compensationValue = 1.0;
     double exponentOf440 = 1.0; // pow(440, compensationExponent)
 
-    double compensation()
+    ZT_COLD double compensation()
     {
         if (levelExponent != compensationExponent)
         {
@@ -197,14 +186,51 @@ private:
         return compensationValue;
     }
 
+    ZT_HOT_INLINE void retune(double hz)
+    {
+        frequency = hz;
+        if (hz == 0.0)
+        {
+            exactPeriod = 0.0;
+            period = 0;
+            return;
+        }
+        if (levelExponent != 0.0)
+            updateLevel();
+        const double oldExactPeriod = exactPeriod;
+        const double p = sampleRate / hz;
+        // A cycle beyond 2^32 samples (a few microhertz) or a negative frequency cannot
+        // be counted; truncateToU32 gives 0, which silences like too high.
+        period = truncateToU32(p);
+        halfPeriod = period / 2;
+        exactPeriod = p;
+        exactHalfPeriod = p * 0.5;
+        if (period <= 1)
+        {
+            exactPeriod = 0.0;
+            period = 0;
+            frequency = 0.0;
+        }
+        else if (oldExactPeriod == 0.0)
+            position = 0;
+        else
+            position = truncateToU32(p * (position / oldExactPeriod) + 0.5);
+    }
+
+    void updatePhaseOffset()
+    {
+        phaseOffsetPending = false;
+        phaseOffset = reduced(truncateToU32(phase * exactPeriod / kTwoPi + 0.5));
+    }
+
     std::uint32_t reduced(std::uint32_t samples) const
     {
         return (period != 0 && samples >= period) ? samples % period : samples;
     }
 
-    // Unsigned differences are as in the original design: a position left past the
+    // The modulator shapes. Unsigned differences as designed: a position left past the
     // end of a shortened cycle wraps them, for one sample.
-    double shapeValue() const
+    ZT_COLD double rampValue() const
     {
         const std::uint32_t pos = position;
         const std::uint32_t P = period;
@@ -214,7 +240,7 @@ private:
         const bool ramps = R != 0 && 16 * R <= P;
         switch (waveFunction)
         {
-        case Sine: return std::sin(pos * kTwoPi / exactPeriod);
+        case Sine: break;
         case Ascending:
             if (!ramps)
                 return pos / exactPeriod;
@@ -223,8 +249,7 @@ private:
             if (!ramps)
                 return (P - pos) / exactPeriod;
             return pos < R ? double(pos) / R : double(P - pos) / (P - R);
-        case Triangle:
-            return pos < H ? pos / exactHalfPeriod : (P - pos) / exactHalfPeriod;
+        case Triangle: return pos < H ? pos / exactHalfPeriod : (P - pos) / exactHalfPeriod;
         case Square:
             if (!ramps)
                 return pos < H ? 1.0 : 0.0;

@@ -82,21 +82,51 @@ public:
         return false;
     }
 
-    // Mixes the sounding layers with a linear balance pan law: the side a layer leans
-    // to keeps full level, the other is scaled by 1 - |pan|. Dividing by the summed
-    // volumes makes the layer volumes a balance and the velocity the loudness.
-    // Audio thread.
+    // One stereo frame: beginFrame(), modulateFrame(), finishFrame(). Audio thread.
     void renderFrame(T& left, T& right)
+    {
+        const unsigned sounding = beginFrame();
+        modulateFrame(sounding);
+        finishFrame(sounding, left, right);
+    }
+
+    // Picks the sounding layers (bit i for layer i; 0 means the voice is idle) and
+    // reads their modulators. Audio thread.
+    unsigned beginFrame()
+    {
+        unsigned sounding = 0;
+        for (unsigned i = 0; i < LayerCount; ++i)
+            if (layers[i].isSounding())
+            {
+                sounding |= 1u << i;
+                layers[i].readModulators();
+            }
+        return sounding;
+    }
+
+    // Applies the modulation of the layers beginFrame() picked. Audio thread.
+    void modulateFrame(unsigned sounding)
+    {
+        for (unsigned i = 0; i < LayerCount; ++i)
+            if (sounding & (1u << i))
+                layers[i].modulate();
+    }
+
+    // Mixes the layers beginFrame() picked with a linear balance pan law: the side a
+    // layer leans to keeps full level, the other is scaled by 1 - |pan|. Dividing by
+    // the summed volumes makes the layer volumes a balance and the velocity the
+    // loudness. Audio thread.
+    void finishFrame(unsigned sounding, T& left, T& right)
     {
         T l = T(0);
         T r = T(0);
         double weight = 0.0;
         for (unsigned i = 0; i < LayerCount; ++i)
         {
-            Synthesizer<T, SubCount>& layer = layers[i];
-            if (!layer.isSounding())
+            if ((sounding & (1u << i)) == 0)
                 continue;
-            const T s = layer.renderSample();
+            Synthesizer<T, SubCount>& layer = layers[i];
+            const T s = layer.sound();
             weight = weight + layer.amplitude;
             const double p = pan[i];
             if (p > 0.0)
@@ -118,12 +148,25 @@ public:
         left = right = T(0);
         if (weight == 0.0)
             return;
-        const double g = amplitude / weight;
+        // Velocity and volumes rarely change within a note: keep the division for when
+        // they do.
+        if (amplitude != gainAmplitude || weight != gainWeight)
+        {
+            gainAmplitude = amplitude;
+            gainWeight = weight;
+            gain = amplitude / weight;
+        }
+        const double g = gain;
         if (g == 0.0)
             return;
         left = T(l * g);
         right = T(r * g);
     }
+
+private:
+    double gainAmplitude = 0.0;
+    double gainWeight = 0.0;
+    double gain = 0.0; // gainAmplitude / gainWeight
 };
 
 } // namespace zt

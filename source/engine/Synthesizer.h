@@ -20,7 +20,7 @@ namespace zt {
 template <typename T, unsigned SubCount>
 class Synthesizer final : public BaseProducer
 {
-    static_assert(std::is_floating_point_v<T>, "samples are float or double");
+    static_assert(std::is_floating_point_v<T>, "samples are floating point");
 
 public:
     Oscilator<T> mainOscillator;
@@ -145,15 +145,40 @@ public:
         return envelope.gate || envelope.level >= envelope.threshold;
     }
 
-    // One mono sample. Modulation overwrites the oscillators' amplitude and frequency;
-    // setVolume and setFrequency bring the plain values back. Audio thread.
+    // One mono sample: readModulators(), modulate(), sound(). Audio thread.
     T renderSample()
+    {
+        readModulators();
+        modulate();
+        return sound();
+    }
+
+    // A sample comes in three steps so that a voice, and the synthesizer above it, can
+    // take each step for every sounding layer before the next: the layers share no
+    // state, and the long chains of sin and divisions then run side by side instead of
+    // one after the other. Each layer still sees its own steps in the designed order.
+
+    // Step one: the AM and FM modulators' values for this sample. Audio thread.
+    void readModulators()
+    {
+        amOn = amModulator.isActive();
+        if (amOn)
+            amValue = amModulator.oscillator.nextValue();
+        fmOn = fmModulator.isActive();
+        if (fmOn)
+            fmValue = fmModulator.oscillator.nextValue();
+    }
+
+    // Step two: AM, envelope and FM set this sample's amplitudes and frequencies.
+    // Modulation overwrites the oscillators' values; setVolume and setFrequency bring
+    // the plain ones back. Audio thread.
+    void modulate()
     {
         double a = amplitude;
         bool changed = false;
-        if (amModulator.isActive())
+        if (amOn)
         {
-            a = a * amModulator.oscillator.nextValue();
+            a = a * amValue;
             changed = true;
         }
         if (envelope.isActive())
@@ -172,16 +197,22 @@ public:
                     subOscillators[k].updateLevel();
                 }
         }
-        if (fmModulator.isActive())
+        if (fmOn)
         {
-            const double v = fmModulator.oscillator.nextValue();
+            const double v = fmValue;
             const double factor = v < 0.0 ? 1.0 / (1.0 - v) : 1.0 + v;
             const double f = factor * frequency;
-            mainOscillator.setFrequency(f);
+            mainOscillator.setModulatedFrequency(f);
             for (unsigned k = 0; k < SubCount; ++k)
                 if (subSettings[k].volume != 0.0)
-                    subOscillators[k].setFrequency(subPitchFactor[k] * f);
+                    subOscillators[k].setModulatedFrequency(subPitchFactor[k] * f);
         }
+    }
+
+    // Step three: the main oscillator (always) and the audible sub-oscillators, each
+    // term converted to T before it is added. Audio thread.
+    T sound()
+    {
         T out = T(mainOscillator.nextValue() * mainOscillator.effectiveAmplitude);
         for (unsigned k = 0; k < SubCount; ++k)
             if (subSettings[k].volume != 0.0)
@@ -222,6 +253,11 @@ public:
 private:
     // pow(r, pitch) of each sub-oscillator, kept with its settings.
     double subPitchFactor[SubCount];
+    // Handed from readModulators() to modulate().
+    bool amOn = false;
+    bool fmOn = false;
+    double amValue = 0.0;
+    double fmValue = 0.0;
 };
 
 } // namespace zt

@@ -4,13 +4,11 @@
 
 #include <cmath>
 
-namespace zt
-{
+namespace zt {
 
 using namespace Steinberg;
 
-namespace
-{
+namespace {
 
 // The stream holds neither a count nor a checksum: the field order below is the format.
 // Doubles go out as IEEE binary64 and one-byte values (switches, wave types) as their

@@ -8,8 +8,7 @@
 
 #include "pluginterfaces/base/ibstream.h"
 
-namespace zt
-{
+namespace zt {
 
 constexpr int kComponentStateSize = 572;
 

@@ -13,8 +13,7 @@ using namespace Steinberg;
 
 namespace {
 
-PClassInfo2 classInfo(const FUID& cid, const char* category, int32 flags,
-                      const char* subCategories)
+PClassInfo2 classInfo(const FUID& cid, const char* category, int32 flags, const char* subCategories)
 {
     TUID tuid;
     cid.toTUID(tuid);
@@ -27,8 +26,8 @@ IPluginFactory* createFactory()
     const PFactoryInfo info(zt::kVendor, zt::kVendorUrl, zt::kVendorEmail, PFactoryInfo::kUnicode);
     auto* factory = new CPluginFactory(info);
     // The processor comes first: hosts take the first audio module class as the plug-in.
-    const PClassInfo2 processor = classInfo(zt::kProcessorUID, kVstAudioEffectClass,
-                                            Vst::kDistributable, zt::kSubCategories);
+    const PClassInfo2 processor =
+        classInfo(zt::kProcessorUID, kVstAudioEffectClass, Vst::kDistributable, zt::kSubCategories);
     factory->registerClass(&processor, zt::Processor::createInstance);
     const PClassInfo2 controller =
         classInfo(zt::kControllerUID, kVstComponentControllerClass, 0, "");

@@ -117,24 +117,24 @@ std::array<ParameterDescriptor, kParameterCount> buildParameters()
 {
     std::array<ParameterDescriptor, kParameterCount> table{};
     int n = 0;
-    table[n++] = global(spiMasterVolume, "spiMasterVolume", "Master Volume", ParamKind::Range,
-                        "%", 0, 100, 100, 0, kAuto, 1, kRootUnitId);
+    table[n++] = global(spiMasterVolume, "spiMasterVolume", "Master Volume", ParamKind::Range, "%",
+                        0, 100, 100, 0, kAuto, 1, kRootUnitId);
     table[n++] = global(spiMasterPresence, "spiMasterPresence", "Presence", ParamKind::Range, "",
                         -2, 2, 0, 0, kAuto, 1, kRootUnitId);
     static const char* const switchTags[4] = {"spiSynthEnabled1", "spiSynthEnabled2",
                                               "spiSynthEnabled3", "spiSynthEnabled4"};
     static const char* const switchTitles[4] = {"Synth A", "Synth B", "Synth C", "Synth D"};
     for (int i = 0; i < kLayerCount; ++i)
-        table[n++] = global(spiSynthEnabled1 + static_cast<ParamId>(i), switchTags[i],
-                            switchTitles[i], ParamKind::Switch, "", 0, 1, 0, 1, kAuto,
-                            kSdkPrecision, layerUnitId(i));
+        table[n++] =
+            global(spiSynthEnabled1 + static_cast<ParamId>(i), switchTags[i], switchTitles[i],
+                   ParamKind::Switch, "", 0, 1, 0, 1, kAuto, kSdkPrecision, layerUnitId(i));
     for (int i = 0; i < kLayerCount; ++i)
         for (ParamId k : kLayerRegistrationOrder)
             table[n++] = layerParameter(i, kLayerRows[k]);
     table[n++] = global(spiActiveVoices, "spiActiveVoices", "Active Voices", ParamKind::Range, "",
                         0, 16, 0, 16, kFlagReadOnly, kSdkPrecision, kRootUnitId);
-    table[n++] = global(spiMaxVoices, "spiMaxVoices", "Max Voices", ParamKind::Range, "", 0, 16,
-                        0, 16, kFlagReadOnly, kSdkPrecision, kRootUnitId);
+    table[n++] = global(spiMaxVoices, "spiMaxVoices", "Max Voices", ParamKind::Range, "", 0, 16, 0,
+                        16, kFlagReadOnly, kSdkPrecision, kRootUnitId);
     table[n++] = global(spiLeftLevel, "spiLeftLevel", "VuPPML", ParamKind::Meter, "", 0, 1, 0, 0,
                         kFlagReadOnly, kSdkPrecision, kRootUnitId);
     table[n++] = global(spiRightLevel, "spiRightLevel", "VuPPMR", ParamKind::Meter, "", 0, 1, 0, 0,

@@ -31,8 +31,8 @@ enum ParamFlags : std::int32_t
 struct ParameterDescriptor
 {
     ParamId id;
-    const char* tag;   // control-tag name (layer parameters share layer A's tag)
-    char title[32];    // e.g. "B: Volume"
+    const char* tag; // control-tag name (layer parameters share layer A's tag)
+    char title[32];  // e.g. "B: Volume"
     ParamKind kind;
     const char* units; // UTF-8, "" for none
     double min;
@@ -69,6 +69,9 @@ const std::array<UnitDescriptor, kUnitCount>& unitTable();
 const ParameterDescriptor* findParameter(ParamId id);
 
 // Layer unit ID of layer index i (0 = A): 1, 6, 11, 16.
-constexpr std::int32_t layerUnitId(int layerIndex) { return 5 * layerIndex + 1; }
+constexpr std::int32_t layerUnitId(int layerIndex)
+{
+    return 5 * layerIndex + 1;
+}
 
 } // namespace zt

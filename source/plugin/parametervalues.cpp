@@ -11,7 +11,10 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-bool isOn(double v) { return v >= 0.5; }
+bool isOn(double v)
+{
+    return v >= 0.5;
+}
 
 // Halves go upward: 72v - 36 = -4.5 gives -4.
 std::int16_t mainPitch(double v)
@@ -24,11 +27,20 @@ std::uint16_t milliseconds(double v)
     return static_cast<std::uint16_t>(static_cast<std::int64_t>(v * 10000.0 + 0.5));
 }
 
-std::int32_t waveType(double v) { return static_cast<std::int32_t>(v * 4.0); }
+std::int32_t waveType(double v)
+{
+    return static_cast<std::int32_t>(v * 4.0);
+}
 
-double subPitch(double v) { return v * 2.0 * 36.0 - 36.0; }
+double subPitch(double v)
+{
+    return v * 2.0 * 36.0 - 36.0;
+}
 
-double radians(double v) { return v * 2.0 * kPi; }
+double radians(double v)
+{
+    return v * 2.0 * kPi;
+}
 
 void applyLayerValue(LayerParameters& layer, ParamId k, double v)
 {

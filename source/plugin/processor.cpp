@@ -5,8 +5,7 @@
 #include "plugin/parametervalues.h"
 #include "plugin/pluginids.h"
 
-namespace zt
-{
+namespace zt {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;

@@ -11,8 +11,7 @@
 
 #include <cstdint>
 
-namespace zt
-{
+namespace zt {
 
 class Processor : public Steinberg::Vst::AudioEffect
 {

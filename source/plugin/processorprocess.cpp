@@ -8,14 +8,12 @@
 #include <cmath>
 #include <cstring>
 
-namespace zt
-{
+namespace zt {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace
-{
+namespace {
 
 constexpr double kVoiceScale = 1.0 / 16.0;
 constexpr uint64 kStereoSilent = 3;
@@ -68,7 +66,10 @@ void Processor::applyParameterChanges(IParameterChanges& changes)
         const int32 pointCount = queue->getPointCount();
         int32 sampleOffset = 0;
         ParamValue value = 0.0;
-        if (pointCount > 0 && queue->getPoint(pointCount - 1, sampleOffset, value) == kResultTrue)
+        // A NaN or infinite value (no normalized value at all) would reach the output as
+        // NaN; such a point is dropped like a failed fetch. Finite values go in unclamped.
+        if (pointCount > 0 && queue->getPoint(pointCount - 1, sampleOffset, value) == kResultTrue &&
+            std::isfinite(value))
             applyParameterValue(parameters, queue->getParameterId(), value);
     }
 }

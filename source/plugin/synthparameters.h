@@ -99,8 +99,8 @@ inline bool sameBits(const EnvelopeParameters& a, const EnvelopeParameters& b)
     using detail::sameBits;
     return a.enabled == b.enabled && a.delay == b.delay &&
            sameBits(a.initialVolume, b.initialVolume) && a.attack == b.attack &&
-           a.decay == b.decay && sameBits(a.decayVolume, b.decayVolume) &&
-           a.sustain == b.sustain && a.release == b.release;
+           a.decay == b.decay && sameBits(a.decayVolume, b.decayVolume) && a.sustain == b.sustain &&
+           a.release == b.release;
 }
 
 inline bool sameBits(const LayerParameters& a, const LayerParameters& b)

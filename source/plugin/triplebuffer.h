@@ -3,8 +3,7 @@
 
 #include <atomic>
 
-namespace zt
-{
+namespace zt {
 
 // Three slots: the writer fills its own, then swaps it with the shared middle slot in
 // one atomic exchange of the slot index (tagged "fresh"); the reader swaps the middle

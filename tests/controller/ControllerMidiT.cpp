@@ -7,8 +7,7 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace
-{
+namespace {
 
 using ControllerMidiT = ControllerFixture;
 

@@ -7,8 +7,7 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace
-{
+namespace {
 
 const ParamID kPanIds[] = {101, 201, 301, 401};
 
@@ -223,8 +222,7 @@ TEST(ControllerTextWithoutParametersT, AnswersFalseBeforeInitializeAndAfterTermi
 {
     HostApplication host;
     auto* controller = new zt::Controller;
-    const auto expectNoText = [controller](const char* when)
-    {
+    const auto expectNoText = [controller](const char* when) {
         for (ParamID id : {ParamID(101), ParamID(0), ParamID(110)})
         {
             String128 text{u'z', 0};

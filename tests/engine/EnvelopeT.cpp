@@ -13,9 +13,8 @@ namespace {
 
 using test::kRate;
 
-EnvelopeParameters envelopeSettings(std::uint16_t delay, double initialVolume,
-                                    std::uint16_t attack, std::uint16_t decay,
-                                    double decayVolume, std::uint16_t sustain,
+EnvelopeParameters envelopeSettings(std::uint16_t delay, double initialVolume, std::uint16_t attack,
+                                    std::uint16_t decay, double decayVolume, std::uint16_t sustain,
                                     std::uint16_t release)
 {
     return {true, delay, initialVolume, attack, decay, decayVolume, sustain, release};
@@ -66,13 +65,19 @@ TEST(EnvelopeT, ZeroLengthStages)
     const double sustainOneSecond = std::pow(0.5, 1.0 / 44100);
     const ZeroStageCase cases[] = {
         {"all times zero", envelopeSettings(0, 0.3, 0, 0, 0.5, 0, 0), {{0, 1.0}, {1, 0.0}}, false},
-        {"no delay", envelopeSettings(0, 0.3, 10, 0, 1.0, 1000, 0), {{0, 0.3}, {1, 0.3 + 0.7 / 441}},
+        {"no delay",
+         envelopeSettings(0, 0.3, 10, 0, 1.0, 1000, 0),
+         {{0, 0.3}, {1, 0.3 + 0.7 / 441}},
          true},
         {"no attack", envelopeSettings(1, 0.3, 0, 10, 0.5, 1000, 0), {{43, 0.0}, {44, 1.0}}, true},
-        {"no decay", envelopeSettings(0, 0.0, 0, 0, 0.5, 1000, 0), {{0, 1.0}, {1, sustainOneSecond}},
+        {"no decay",
+         envelopeSettings(0, 0.0, 0, 0, 0.5, 1000, 0),
+         {{0, 1.0}, {1, sustainOneSecond}},
          true},
-        {"no sustain", envelopeSettings(0, 0.0, 0, 1, 0.5, 0, 0), {{0, 1.0}, {43, 1.0 - 43 * 0.5 / 45},
-         {44, 0.0}}, false},
+        {"no sustain",
+         envelopeSettings(0, 0.0, 0, 1, 0.5, 0, 0),
+         {{0, 1.0}, {43, 1.0 - 43 * 0.5 / 45}, {44, 0.0}},
+         false},
     };
     for (const auto& c : cases)
     {
@@ -140,8 +145,8 @@ TEST(EnvelopeT, TimesConvertToSamplesWithoutOverflow)
         std::uint32_t samples;
     };
     const Case cases[] = {
-        {44100, 1, 44},        {44100, 10000, 441000},   {96000, 65535, 6291360},
-        {192000, 65535, 12582720}, {800, 1, 0},
+        {44100, 1, 44}, {44100, 10000, 441000}, {96000, 65535, 6291360}, {192000, 65535, 12582720},
+        {800, 1, 0},
     };
     for (const auto& c : cases)
     {

@@ -141,21 +141,36 @@ struct ShapeCase
 TYPED_TEST(OscilatorT, ShapesWithAndWithoutRamps)
 {
     const ShapeCase cases[] = {
-        {Square, 100, 0, 0.0},         {Square, 100, 21, 21.0 / 22},  {Square, 100, 22, 1.0},
-        {Square, 100, 219, 1.0},       {Square, 100, 220, 1.0},       {Square, 100, 221, 21.0 / 22},
-        {Square, 100, 241, 1.0 / 22},  {Square, 100, 242, 0.0},       {Square, 100, 440, 0.0},
-        {Ascending, 100, 200, 200.0 / 419}, {Ascending, 100, 419, 1.0}, {Ascending, 100, 420, 21.0 / 22},
-        {Ascending, 100, 440, 1.0 / 22}, {Descending, 100, 21, 21.0 / 22}, {Descending, 100, 22, 1.0},
-        {Descending, 100, 440, 1.0 / 419}, {Triangle, 100, 110, 110 / 220.5},
-        {Triangle, 100, 220, 221 / 220.5}, {Triangle, 100, 440, 1 / 220.5},
-        {Ascending, 1000, 43, 43 / 44.1}, {Descending, 1000, 0, 44 / 44.1},
-        {Square, 1000, 21, 1.0},       {Square, 1000, 22, 0.0},       {Triangle, 1000, 21, 21 / 22.05},
+        {Square, 100, 0, 0.0},
+        {Square, 100, 21, 21.0 / 22},
+        {Square, 100, 22, 1.0},
+        {Square, 100, 219, 1.0},
+        {Square, 100, 220, 1.0},
+        {Square, 100, 221, 21.0 / 22},
+        {Square, 100, 241, 1.0 / 22},
+        {Square, 100, 242, 0.0},
+        {Square, 100, 440, 0.0},
+        {Ascending, 100, 200, 200.0 / 419},
+        {Ascending, 100, 419, 1.0},
+        {Ascending, 100, 420, 21.0 / 22},
+        {Ascending, 100, 440, 1.0 / 22},
+        {Descending, 100, 21, 21.0 / 22},
+        {Descending, 100, 22, 1.0},
+        {Descending, 100, 440, 1.0 / 419},
+        {Triangle, 100, 110, 110 / 220.5},
+        {Triangle, 100, 220, 221 / 220.5},
+        {Triangle, 100, 440, 1 / 220.5},
+        {Ascending, 1000, 43, 43 / 44.1},
+        {Descending, 1000, 0, 44 / 44.1},
+        {Square, 1000, 21, 1.0},
+        {Square, 1000, 22, 0.0},
+        {Triangle, 1000, 21, 21 / 22.05},
         {Sine, 1000, 11, std::sin(11 * kTwoPi / 44.1) * 0.5 + 0.5},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << " at " << c.hz << " Hz, pos "
-                                        << c.position);
+        SCOPED_TRACE(testing::Message()
+                     << "type " << c.type << " at " << c.hz << " Hz, pos " << c.position);
         auto osc = TestFixture::make(c.hz);
         osc.targetMin = 0.0;
         osc.targetMax = 1.0;
@@ -187,9 +202,9 @@ TYPED_TEST(OscilatorT, PresenceCompensationAround440AndSilencing)
         double gain; // 0: silenced
     };
     const Case cases[] = {
-        {0.0, 110.0, 1.0},  {2.0, 440.0, 1.0},  {2.0, 110.0, 16.0},        {2.0, 55.0, 0.0},
-        {2.0, 20.0, 0.0},   {2.0, 56.0, 61.73469387755102}, {-2.0, 880.0, 4.0},
-        {-2.0, 27.5, 1.0 / 256},
+        {0.0, 110.0, 1.0},  {2.0, 440.0, 1.0},       {2.0, 110.0, 16.0},
+        {2.0, 55.0, 0.0},   {2.0, 20.0, 0.0},        {2.0, 56.0, 61.73469387755102},
+        {-2.0, 880.0, 4.0}, {-2.0, 27.5, 1.0 / 256},
     };
     for (const auto& c : cases)
     {

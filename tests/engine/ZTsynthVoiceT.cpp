@@ -41,6 +41,9 @@ protected:
     {
         static const std::unique_ptr<Voice> prototype = [] {
             auto voice = std::make_unique<Voice>(kRate);
+            // The measured limit depends on the machine (a sanitizer build gets 1 voice);
+            // these tests are about event handling, not the measurement.
+            voice->synth.maxVoices = 16;
             voice->updateParameters(quarterPhaseRecord());
             // The chord may have pulled the limiter down; a second of silence lifts it.
             StereoBlock<T> silence(int(kRate) + 16);
@@ -210,9 +213,9 @@ TYPED_TEST(ZTsynthVoiceT, RepeatedRecordMovesNoOscillator)
     const auto snapshot = [&] {
         const auto& layer = voice->synth.voices[0].layers[0];
         return std::vector<std::uint32_t>{
-            layer.mainOscillator.position,       layer.mainOscillator.phaseOffset,
-            layer.subOscillators[0].position,    layer.subOscillators[1].position,
-            layer.subOscillators[1].phaseOffset, layer.amModulator.oscillator.position,
+            layer.mainOscillator.position,        layer.mainOscillator.phaseOffset,
+            layer.subOscillators[0].position,     layer.subOscillators[1].position,
+            layer.subOscillators[1].phaseOffset,  layer.amModulator.oscillator.position,
             layer.fmModulator.oscillator.position};
     };
     const auto before = snapshot();

@@ -11,8 +11,7 @@
 
 #include <optional>
 
-namespace
-{
+namespace {
 
 using Steinberg::IPluginBase;
 using zthost::Bundle;

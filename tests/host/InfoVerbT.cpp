@@ -21,8 +21,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace
-{
+namespace {
 
 struct ProgramRun
 {

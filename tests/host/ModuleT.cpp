@@ -9,8 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace
-{
+namespace {
 
 using VST3::Hosting::Module;
 using zttest::fakeBundle;

@@ -5,8 +5,7 @@
 
 #include <string>
 
-namespace zttest
-{
+namespace zttest {
 
 inline std::string fakeBundle(const std::string& name)
 {

@@ -16,8 +16,7 @@
 
 #include <optional>
 
-namespace
-{
+namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;

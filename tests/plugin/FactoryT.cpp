@@ -14,8 +14,7 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 
 using namespace Steinberg;
 

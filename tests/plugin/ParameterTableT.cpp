@@ -8,8 +8,7 @@
 #include <set>
 #include <string>
 
-namespace
-{
+namespace {
 
 using namespace zt;
 

@@ -11,10 +11,8 @@
 #include <cmath>
 #include <limits>
 
-namespace zt::test
-{
-namespace
-{
+namespace zt::test {
+namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;

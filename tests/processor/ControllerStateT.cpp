@@ -13,10 +13,8 @@
 #include <map>
 #include <random>
 
-namespace zt::test
-{
-namespace
-{
+namespace zt::test {
+namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;

@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-namespace zt::test
-{
-namespace
-{
+namespace zt::test {
+namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;

@@ -10,10 +10,8 @@
 
 #include <random>
 
-namespace zt::test
-{
-namespace
-{
+namespace zt::test {
+namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -45,6 +43,20 @@ TEST(Process, TheLastPointOfEachQueueCounts)
     ASSERT_EQ(p.processor->process(block.data), kResultOk);
     EXPECT_EQ(p.log.lastRecord.layers[0].pitch, 18);
     EXPECT_DOUBLE_EQ(p.log.lastRecord.masterVolume, 0.2);
+}
+
+TEST(Process, NonFiniteValuesAreDroppedAndOthersGoInUnclamped)
+{
+    ActiveProcessor p;
+    TestBlock block;
+    block.change(spiMasterVolume, 0, std::numeric_limits<double>::quiet_NaN());
+    block.change(spiMasterPresence, 0, std::numeric_limits<double>::infinity());
+    block.change(layerParamId(0, kVolume), 0, 1.5);
+    ASSERT_EQ(p.processor->process(block.data), kResultOk);
+    EXPECT_EQ(p.log.updates, 1);
+    EXPECT_EQ(p.log.lastRecord.masterVolume, 1.0);
+    EXPECT_EQ(p.log.lastRecord.presence, 0.5);
+    EXPECT_EQ(p.log.lastRecord.layers[0].volume, 1.5);
 }
 
 TEST(Process, OneUpdateAfterAllChangesOfACall)

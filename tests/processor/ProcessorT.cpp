@@ -13,10 +13,8 @@
 
 #include <string>
 
-namespace zt::test
-{
-namespace
-{
+namespace zt::test {
+namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;

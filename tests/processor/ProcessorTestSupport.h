@@ -19,8 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace zt::test
-{
+namespace zt::test {
 
 // A byte stream in memory. Writes beyond writeLimit are cut short, as a full disk
 // would; reads stop at the end of the bytes.

@@ -13,10 +13,8 @@
 #include <set>
 #include <thread>
 
-namespace zt::test
-{
-namespace
-{
+namespace zt::test {
+namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -49,23 +47,21 @@ TEST(ProcessorThreads, StateCallsWhileAnotherThreadProcesses)
     std::atomic<bool> stop{false};
     std::atomic<int> processCalls{0};
     std::atomic<bool> processFailed{false};
-    std::thread audio(
-        [&]
+    std::thread audio([&] {
+        TestBlock block(kSample32, 64);
+        for (int call = 0; !stop.load(std::memory_order_relaxed); ++call)
         {
-            TestBlock block(kSample32, 64);
-            for (int call = 0; !stop.load(std::memory_order_relaxed); ++call)
-            {
-                block.next(call % 7 == 0 ? 0 : 64);
-                block.change(spiMasterPresence, 0, kProcessedPresence[call % 4]);
-                if (call % 50 == 0)
-                    block.note(true, 0, static_cast<int16>(40 + call % 40));
-                if (call % 50 == 25)
-                    block.note(false, 0, static_cast<int16>(40 + (call - 25) % 40));
-                if (processor->process(block.data) != kResultOk)
-                    processFailed = true;
-                processCalls.fetch_add(1, std::memory_order_relaxed);
-            }
-        });
+            block.next(call % 7 == 0 ? 0 : 64);
+            block.change(spiMasterPresence, 0, kProcessedPresence[call % 4]);
+            if (call % 50 == 0)
+                block.note(true, 0, static_cast<int16>(40 + call % 40));
+            if (call % 50 == 25)
+                block.note(false, 0, static_cast<int16>(40 + (call - 25) % 40));
+            if (processor->process(block.data) != kResultOk)
+                processFailed = true;
+            processCalls.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
 
     int torn = 0, stale = 0, unreadable = 0, lastLoad = 0;
     const std::set<double> presences = {0.9, 0.1, 0.2, 0.3, 0.4};

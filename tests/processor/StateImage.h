@@ -8,8 +8,7 @@
 #include <cstring>
 #include <vector>
 
-namespace zt::test
-{
+namespace zt::test {
 
 constexpr std::size_t kStateBytes = 572;
 constexpr std::size_t kHeaderBytes = 24;

@@ -19,10 +19,8 @@
 #include <sys/wait.h>
 #include <vector>
 
-namespace zt::test
-{
-namespace
-{
+namespace zt::test {
+namespace {
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace
-{
+namespace {
 
 using Controls = ruk::Array<int>;
 using Map = ruk::ArrayMap<std::int32_t, Controls>;

@@ -7,8 +7,7 @@
 
 using ruk::Array;
 
-namespace
-{
+namespace {
 
 constexpr std::size_t kHuge = static_cast<std::size_t>(-1);
 

@@ -7,8 +7,7 @@
 
 using ruk::STRING;
 
-namespace
-{
+namespace {
 
 struct Reading
 {

@@ -11,8 +11,7 @@ using ruk::STRING;
 using StreamBuf = ruk::BasicMemoryStreamBuf<STRING, char>;
 using IStream = ruk::BasicIMemoryStream<STRING, char>;
 
-namespace
-{
+namespace {
 
 // How the buffer hands out a text: the sizes of its successive get areas.
 std::vector<std::streamsize> chunksOf(STRING text)

@@ -11,8 +11,7 @@
 using ruk::CharSet;
 using ruk::STRING;
 
-namespace
-{
+namespace {
 
 constexpr std::size_t kHuge = static_cast<std::size_t>(-1);
 

@@ -24,8 +24,7 @@ extern "C"
     SMTG_EXPORT_SYMBOL char fakeHostName[128] = {};
 }
 
-namespace
-{
+namespace {
 
 // Class IDs of the three test classes.
 const FUID kCountingUID(0x11111111, 0x22222222, 0x33333333, 0x44444444);

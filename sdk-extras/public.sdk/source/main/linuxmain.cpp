@@ -24,17 +24,36 @@ __attribute__((constructor)) void recordModulePath()
     }
 }
 
-bool succeed() { return true; }
+bool succeed()
+{
+    return true;
+}
 
 } // namespace
 
-const char* getModulePath() { return gModulePath; }
+const char* getModulePath()
+{
+    return gModulePath;
+}
 
 } // namespace Steinberg
 
-extern "C" {
-SMTG_EXPORT_SYMBOL bool ModuleEntry(void*) { return Steinberg::succeed(); }
-SMTG_EXPORT_SYMBOL bool ModuleExit() { return Steinberg::succeed(); }
-SMTG_EXPORT_SYMBOL bool InitDll() { return Steinberg::succeed(); }
-SMTG_EXPORT_SYMBOL bool ExitDll() { return Steinberg::succeed(); }
+extern "C"
+{
+    SMTG_EXPORT_SYMBOL bool ModuleEntry(void*)
+    {
+        return Steinberg::succeed();
+    }
+    SMTG_EXPORT_SYMBOL bool ModuleExit()
+    {
+        return Steinberg::succeed();
+    }
+    SMTG_EXPORT_SYMBOL bool InitDll()
+    {
+        return Steinberg::succeed();
+    }
+    SMTG_EXPORT_SYMBOL bool ExitDll()
+    {
+        return Steinberg::succeed();
+    }
 }

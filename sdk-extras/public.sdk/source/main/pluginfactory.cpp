@@ -142,8 +142,7 @@ CPluginFactory::~CPluginFactory()
         gPluginFactory = nullptr;
 }
 
-bool CPluginFactory::registerClass(const PClassInfo* info, CreateFunction createFunc,
-                                   void* context)
+bool CPluginFactory::registerClass(const PClassInfo* info, CreateFunction createFunc, void* context)
 {
     if (!info || !createFunc)
         return false;
@@ -177,7 +176,10 @@ bool CPluginFactory::isClassRegistered(const FUID& cid) const
     return false;
 }
 
-void CPluginFactory::removeAllClasses() { classes.clear(); }
+void CPluginFactory::removeAllClasses()
+{
+    classes.clear();
+}
 
 const CPluginFactory::ClassEntry* CPluginFactory::entryAt(int32 index) const
 {
@@ -203,7 +205,10 @@ tresult PLUGIN_API CPluginFactory::queryInterface(const TUID _iid, void** obj)
     return kNoInterface;
 }
 
-uint32 PLUGIN_API CPluginFactory::addRef() { return FUnknownPrivate::atomicAdd(refCount, 1); }
+uint32 PLUGIN_API CPluginFactory::addRef()
+{
+    return FUnknownPrivate::atomicAdd(refCount, 1);
+}
 
 uint32 PLUGIN_API CPluginFactory::release()
 {
@@ -224,7 +229,10 @@ tresult PLUGIN_API CPluginFactory::getFactoryInfo(PFactoryInfo* info)
     return kResultOk;
 }
 
-int32 PLUGIN_API CPluginFactory::countClasses() { return static_cast<int32>(classes.size()); }
+int32 PLUGIN_API CPluginFactory::countClasses()
+{
+    return static_cast<int32>(classes.size());
+}
 
 tresult PLUGIN_API CPluginFactory::getClassInfo(int32 index, PClassInfo* info)
 {

@@ -19,10 +19,8 @@ public:
     // Registration, main thread, before the factory is handed out. A class is only
     // registered together with its creation function; false when that is missing.
     bool registerClass(const PClassInfo* info, CreateFunction createFunc, void* context = nullptr);
-    bool registerClass(const PClassInfo2* info, CreateFunction createFunc,
-                       void* context = nullptr);
-    bool registerClass(const PClassInfoW* info, CreateFunction createFunc,
-                       void* context = nullptr);
+    bool registerClass(const PClassInfo2* info, CreateFunction createFunc, void* context = nullptr);
+    bool registerClass(const PClassInfoW* info, CreateFunction createFunc, void* context = nullptr);
     bool isClassRegistered(const FUID& cid) const;
     void removeAllClasses();
 

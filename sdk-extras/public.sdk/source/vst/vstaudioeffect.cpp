@@ -1,12 +1,9 @@
 #include "public.sdk/source/vst/vstaudioeffect.h"
 
-namespace Steinberg
-{
-namespace Vst
-{
+namespace Steinberg {
+namespace Vst {
 
-namespace
-{
+namespace {
 
 AudioBus* audioBusAt(BusList& list, int32 index)
 {

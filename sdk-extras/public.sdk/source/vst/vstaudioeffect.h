@@ -8,10 +8,8 @@
 #include "public.sdk/source/vst/vstbus.h"
 #include "public.sdk/source/vst/vstcomponent.h"
 
-namespace Steinberg
-{
-namespace Vst
-{
+namespace Steinberg {
+namespace Vst {
 
 class AudioEffect : public Component, public IAudioProcessor, public IProcessContextRequirements
 {

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-namespace Steinberg
-{
-namespace Vst
-{
+namespace Steinberg {
+namespace Vst {
 
 IMPLEMENT_FUNKNOWN_METHODS(EventList, IEventList, IEventList::iid)
 

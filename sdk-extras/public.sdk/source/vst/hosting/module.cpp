@@ -6,15 +6,12 @@
 #include <cstring>
 #include <locale>
 
-namespace VST3
-{
-namespace Hosting
-{
+namespace VST3 {
+namespace Hosting {
 
 using namespace Steinberg;
 
-namespace
-{
+namespace {
 
 // A module's fixed-size text fields need not be terminated: read at most size units.
 std::string fromFixed(const char8* text, size_t size)

@@ -13,10 +13,8 @@
 #include <string>
 #include <vector>
 
-namespace VST3
-{
-namespace Hosting
-{
+namespace VST3 {
+namespace Hosting {
 
 // The factory's vendor record with its strings made safe (always terminated).
 class FactoryInfo

@@ -6,15 +6,12 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
-namespace VST3
-{
-namespace Hosting
-{
+namespace VST3 {
+namespace Hosting {
 
 using namespace Steinberg;
 
-namespace
-{
+namespace {
 
 // The bundle folder for the architecture this host runs as: a 64-bit host can only
 // load the 64-bit library whatever the machine could run.

@@ -10,10 +10,8 @@
 
 #include <vector>
 
-namespace Steinberg
-{
-namespace Vst
-{
+namespace Steinberg {
+namespace Vst {
 
 // The points of one parameter within one block, kept in sample-offset order.
 class ParameterValueQueue : public IParamValueQueue

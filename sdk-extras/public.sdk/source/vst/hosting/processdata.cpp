@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-namespace Steinberg
-{
-namespace Vst
-{
+namespace Steinberg {
+namespace Vst {
 
-namespace
-{
+namespace {
 
 int32 channelCountOf(IComponent& component, BusDirection dir, int32 index)
 {

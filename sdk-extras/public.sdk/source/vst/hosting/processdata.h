@@ -7,10 +7,8 @@
 
 #include <vector>
 
-namespace Steinberg
-{
-namespace Vst
-{
+namespace Steinberg {
+namespace Vst {
 
 class HostProcessData : public ProcessData
 {

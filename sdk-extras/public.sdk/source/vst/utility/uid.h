@@ -8,8 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace VST3
-{
+namespace VST3 {
 
 struct UID
 {
