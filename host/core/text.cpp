@@ -1,9 +1,10 @@
 #include "text.h"
 
+#include "public.sdk/source/vst/utility/stringconvert.h"
+
 #include <algorithm>
-#include <codecvt>
+#include <cstdint>
 #include <cstdio>
-#include <locale>
 
 namespace zthost {
 
@@ -11,19 +12,13 @@ using namespace Steinberg;
 
 std::string toUtf8(const char16* text, std::size_t maxUnits)
 {
-    std::size_t n = 0;
-    while (n < maxUnits && text[n])
-        ++n;
-    std::wstring_convert<std::codecvt_utf8_utf16<char16_t>, char16_t> convert("\xEF\xBF\xBD");
-    const auto* begin = reinterpret_cast<const char16_t*>(text);
-    return convert.to_bytes(begin, begin + n);
+    return VST3::StringConvert::convert(
+        text, static_cast<std::uint32_t>(std::min<std::size_t>(maxUnits, UINT32_MAX)));
 }
 
 std::u16string fromUtf8(const std::string& text)
 {
-    std::wstring_convert<std::codecvt_utf8_utf16<char16_t>, char16_t> convert("\xEF\xBF\xBD",
-                                                                              u"\xFFFD");
-    return convert.from_bytes(text);
+    return VST3::StringConvert::convert(text);
 }
 
 std::string resultName(tresult result)

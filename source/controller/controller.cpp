@@ -2,6 +2,7 @@
 
 #include "plugin/parametertable.h"
 
+#include "public.sdk/source/vst/utility/stringconvert.h"
 #include "public.sdk/source/vst/vstparameters.h"
 
 namespace zt {
@@ -15,27 +16,11 @@ static_assert(int32(kFlagList) == int32(ParameterInfo::kIsList), "flag values");
 
 namespace {
 
+// The table's UTF-8 texts as the SDK's 16-bit strings.
 struct Utf16
 {
     String128 text;
-    explicit Utf16(const char* utf8)
-    {
-        // Titles and units are ASCII except the degree sign, which is the one
-        // two-byte UTF-8 sequence the table uses.
-        int32 n = 0;
-        const auto* s = reinterpret_cast<const unsigned char*>(utf8);
-        while (*s && n < 127)
-        {
-            if (s[0] == 0xC2 && s[1] >= 0x80)
-            {
-                text[n++] = s[1];
-                s += 2;
-            }
-            else
-                text[n++] = *s++;
-        }
-        text[n] = 0;
-    }
+    explicit Utf16(const char* utf8) { VST3::StringConvert::convert(utf8, text, 128); }
 };
 
 void addParameter(ParameterContainer& parameters, const ParameterDescriptor& d)

@@ -1,8 +1,9 @@
 #include "pluginfactory.h"
 
 #include "pluginterfaces/base/funknown.h"
+#include "public.sdk/source/vst/utility/stringconvert.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cstring>
 
 namespace Steinberg {
@@ -11,73 +12,19 @@ IPluginFactory* gPluginFactory = nullptr;
 
 namespace {
 
-// UTF-8 to zero-terminated UTF-16 of at most size units (surrogate pairs for code
-// points above the basic plane). Class strings are short, so a simple loop serves.
 void utf8ToUtf16(const char8* in, char16* out, int32 size)
 {
-    int32 n = 0;
-    const auto* s = reinterpret_cast<const unsigned char*>(in);
-    while (*s && n < size - 1)
-    {
-        uint32 cp = *s++;
-        int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
-        if (extra)
-            cp &= 0x3Fu >> extra;
-        for (; extra > 0 && (*s & 0xC0) == 0x80; --extra)
-            cp = (cp << 6) | (*s++ & 0x3F);
-        if (cp >= 0x10000)
-        {
-            if (n + 2 >= size)
-                break;
-            cp -= 0x10000;
-            out[n++] = static_cast<char16>(0xD800 + (cp >> 10));
-            out[n++] = static_cast<char16>(0xDC00 + (cp & 0x3FF));
-        }
-        else
-            out[n++] = static_cast<char16>(cp);
-    }
-    out[n] = 0;
+    VST3::StringConvert::convert(in, out, static_cast<uint32>(size));
 }
 
-// Zero-terminated UTF-16 to UTF-8 of at most size bytes, never splitting a character.
+// UTF-16 into a fixed UTF-8 field, cut at a character boundary.
 void utf16ToUtf8(const char16* in, char8* out, int32 size)
 {
-    int32 n = 0;
-    for (; *in; ++in)
-    {
-        uint32 cp = static_cast<uint16>(*in);
-        if (cp >= 0xD800 && cp < 0xDC00 && in[1] >= 0xDC00 && in[1] < 0xE000)
-        {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint16>(in[1]) - 0xDC00);
-            ++in;
-        }
-        char8 bytes[4];
-        int len = 0;
-        if (cp < 0x80)
-            bytes[len++] = static_cast<char8>(cp);
-        else if (cp < 0x800)
-        {
-            bytes[len++] = static_cast<char8>(0xC0 | (cp >> 6));
-            bytes[len++] = static_cast<char8>(0x80 | (cp & 0x3F));
-        }
-        else if (cp < 0x10000)
-        {
-            bytes[len++] = static_cast<char8>(0xE0 | (cp >> 12));
-            bytes[len++] = static_cast<char8>(0x80 | ((cp >> 6) & 0x3F));
-            bytes[len++] = static_cast<char8>(0x80 | (cp & 0x3F));
-        }
-        else
-        {
-            bytes[len++] = static_cast<char8>(0xF0 | (cp >> 18));
-            bytes[len++] = static_cast<char8>(0x80 | ((cp >> 12) & 0x3F));
-            bytes[len++] = static_cast<char8>(0x80 | ((cp >> 6) & 0x3F));
-            bytes[len++] = static_cast<char8>(0x80 | (cp & 0x3F));
-        }
-        if (n + len >= size)
-            break;
-        std::memcpy(out + n, bytes, static_cast<size_t>(len));
-        n += len;
-    }
+    const std::string text = VST3::StringConvert::convert(in, static_cast<uint32>(size));
+    size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    std::memcpy(out, text.data(), n);
     out[n] = 0;
 }
 
