@@ -31,16 +31,10 @@ void printHelp(std::ostream& out, const Verb* const* verbs, std::size_t count)
     out << "usage: " << kProgram << " <verb> [arguments]\n"
         << "A command-line VST 3 host: loads a bundle as a DAW does and drives its classes.\n\n"
         << "verbs:\n";
-    std::size_t width = 0;
+    // Usage lines vary too much in length for one column: each verb gets two lines.
     for (std::size_t i = 0; i < count; ++i)
-        width = std::max(width, std::string(verbs[i]->name).size() + 1 +
-                                    std::string(verbs[i]->arguments).size());
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        std::string synopsis = std::string(verbs[i]->name) + " " + verbs[i]->arguments;
-        synopsis.resize(width, ' ');
-        out << "  " << synopsis << "  " << verbs[i]->summary << '\n';
-    }
+        out << "  " << verbs[i]->name << " " << verbs[i]->arguments << "\n      "
+            << verbs[i]->summary << '\n';
     out << "\n"
         << kProgram << " <verb> --help shows one verb's usage. Exit status: 0 success, " << kFailed
         << " failure, " << kUsage << " bad command line.\n";
