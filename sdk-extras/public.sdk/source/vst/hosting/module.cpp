@@ -91,7 +91,8 @@ ClassInfo::ClassInfo(const PClassInfo& info)
     data.name = fromFixed(info.name);
 }
 
-ClassInfo::ClassInfo(const PClassInfo2& info)
+template <typename Info>
+void ClassInfo::takeVersion2Fields(const Info& info)
 {
     data.classID = UID::fromTUID(info.cid);
     data.cardinality = info.cardinality;
@@ -104,17 +105,14 @@ ClassInfo::ClassInfo(const PClassInfo2& info)
     data.classFlags = info.classFlags;
 }
 
+ClassInfo::ClassInfo(const PClassInfo2& info)
+{
+    takeVersion2Fields(info);
+}
+
 ClassInfo::ClassInfo(const PClassInfoW& info)
 {
-    data.classID = UID::fromTUID(info.cid);
-    data.cardinality = info.cardinality;
-    data.category = fromFixed(info.category);
-    data.name = fromFixed(info.name);
-    data.vendor = fromFixed(info.vendor);
-    data.version = fromFixed(info.version);
-    data.sdkVersion = fromFixed(info.sdkVersion);
-    parseSubCategories(fromFixed(info.subCategories));
-    data.classFlags = info.classFlags;
+    takeVersion2Fields(info);
 }
 
 void ClassInfo::parseSubCategories(const std::string& text)

@@ -79,6 +79,9 @@ public:
     const Data& get() const noexcept { return data; }
 
 private:
+    // The fields records of version 2 and the Unicode version share.
+    template <typename Info>
+    void takeVersion2Fields(const Info& info);
     void parseSubCategories(const std::string& text);
 
     Data data;
