@@ -21,6 +21,7 @@ namespace zt {
 // every note and pitch factor derives from the very same bits.
 inline const double kSemitoneRatio = std::pow(2.0, 1.0 / 12.0);
 
+inline constexpr double kPi = 3.141592653589793;
 inline constexpr double kTwoPi = 6.283185307179586;
 
 namespace detail {

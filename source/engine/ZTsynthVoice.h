@@ -100,7 +100,7 @@ public:
             synth.setLayerPitchFactor(i, pitchFactor(settings.pitch));
 
             const auto& reference = synth.voices[0].layers[i];
-            const double phase = settings.phase * 2 * 3.141592653589793;
+            const double phase = settings.phase * 2 * kPi;
             if (!detail::sameBits(phase, reference.mainOscillator.phase))
                 for (auto& voice : synth.voices)
                     voice.layers[i].mainOscillator.setPhase(phase);
