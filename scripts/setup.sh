@@ -11,6 +11,9 @@ packages=(
     libsndfile1-dev                 # WAV output of the command-line host
     libsmf-dev                      # Standard MIDI files for the command-line host
     nlohmann-json3-dev              # JSON output of the command-line host
+    libtoml11-dev                   # preset sources written as TOML
+    libtinyxml2-dev                 # the meta info inside .vstpreset files
+    sox                             # spectrograms of the preset gallery
 )
 
 missing=()

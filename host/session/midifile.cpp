@@ -74,57 +74,6 @@ MidiSequence readMidiFile(const std::string& path)
     return sequence;
 }
 
-MidiSequence demoPhrase()
-{
-    // Eighth notes at 120 beats per minute; (start, length, note, velocity) in eighths.
-    struct Note
-    {
-        int start, length, key, velocity;
-    };
-    static const Note kNotes[] = {
-        // A minor, F major, C major, G major chords, two bars each ...
-        {0, 8, 57, 90},
-        {0, 8, 60, 80},
-        {0, 8, 64, 80},
-        {8, 8, 53, 90},
-        {8, 8, 57, 80},
-        {8, 8, 60, 80},
-        {16, 8, 48, 90},
-        {16, 8, 55, 80},
-        {16, 8, 64, 80},
-        {24, 8, 55, 90},
-        {24, 8, 59, 80},
-        {24, 8, 62, 80},
-        // ... under a melody.
-        {0, 2, 76, 110},
-        {2, 2, 74, 100},
-        {4, 4, 72, 105},
-        {8, 2, 69, 100},
-        {10, 2, 72, 100},
-        {12, 4, 77, 110},
-        {16, 3, 76, 105},
-        {19, 1, 74, 90},
-        {20, 4, 72, 100},
-        {24, 2, 71, 100},
-        {26, 2, 74, 105},
-        {28, 4, 79, 115},
-    };
-    constexpr double kEighth = 0.25;
-    MidiSequence sequence;
-    for (const Note& n : kNotes)
-    {
-        const auto key = static_cast<std::uint8_t>(n.key);
-        sequence.messages.push_back(
-            {n.start * kEighth, 0x90, key, static_cast<std::uint8_t>(n.velocity)});
-        sequence.messages.push_back({(n.start + n.length) * kEighth - 0.01, 0x80, key, 64});
-    }
-    std::stable_sort(
-        sequence.messages.begin(), sequence.messages.end(),
-        [](const MidiMessage& a, const MidiMessage& b) { return a.seconds < b.seconds; });
-    sequence.lengthSeconds = sequence.messages.back().seconds;
-    return sequence;
-}
-
 std::vector<ParameterSetting> demoPatch()
 {
     using namespace zt;

@@ -1,5 +1,5 @@
 // The MIDI messages a render plays: read from a Standard MIDI File, or the built-in
-// demo phrase. Main thread.
+// demo phrases (demophrases.h). Main thread.
 #pragma once
 
 #include <cstdint>
@@ -30,9 +30,6 @@ struct MidiSequence
 // Throws Error with the file and the reason when the file is missing or not a
 // Standard MIDI File.
 MidiSequence readMidiFile(const std::string& path);
-
-// A short phrase: a few chords under a melody line.
-MidiSequence demoPhrase();
 
 // A parameter value as the host sends it: ID and normalized value.
 struct ParameterSetting

@@ -7,7 +7,9 @@
 #include "core/verb.h"
 #include "session/files.h"
 #include "session/instrument.h"
+#include "session/demophrases.h"
 #include "session/midifile.h"
+#include "session/presetfile.h"
 #include "session/renderer.h"
 #include "session/wavfile.h"
 
@@ -53,6 +55,7 @@ struct Options
     RenderSettings settings;
     std::optional<std::string> stateFile;
     std::optional<std::string> presetFile;
+    DemoPhrase phrase = DemoPhrase::Chords; // played when no MIDI file is given
 };
 
 Options parse(Arguments& arguments)
@@ -143,7 +146,9 @@ void printSummary(const Options& o, const RenderReport& r, std::ostream& out)
 {
     const double peak = std::max(r.peakLeft, r.peakRight);
     const RenderSettings& s = o.settings;
-    out << "Rendered " << (o.midiFile ? "'" + *o.midiFile + "'" : std::string("the demo phrase"))
+    out << "Rendered "
+        << (o.midiFile ? "'" + *o.midiFile + "'"
+                       : std::string("the ") + demoPhraseName(o.phrase) + " demo phrase")
         << " to '" << o.output << "'\n"
         << "  length       " << fixed(r.seconds, 2) << " s at " << formatNumber(s.sampleRate)
         << " Hz, " << (s.sampleSize == kSample64 ? 64 : 32) << "-bit, blocks of " << s.blockSize
@@ -188,15 +193,20 @@ void renderTo(const Options& o, const MidiSequence& sequence,
 
 int runRender(Arguments& arguments)
 {
-    const Options o = parse(arguments);
+    Options o = parse(arguments);
 
     // Cheap checks first, so that a typo fails before the instrument measures itself.
-    const MidiSequence sequence = o.midiFile ? readMidiFile(*o.midiFile) : demoPhrase();
     std::vector<std::uint8_t> stateBytes;
     if (o.stateFile)
         stateBytes = readBinaryFile(*o.stateFile);
     else if (o.presetFile)
+    {
         stateBytes = readBinaryFile(*o.presetFile);
+        // A preset plays the phrase its category asks for: a bass plays a bass line.
+        const PresetInfo info = presetInfoFromXml(readPresetContent(stateBytes).metaInfo);
+        o.phrase = demoPhraseFor(presetCategory(*o.presetFile, info));
+    }
+    const MidiSequence sequence = o.midiFile ? readMidiFile(*o.midiFile) : demoPhrase(o.phrase);
     WavFile wav(o.output, static_cast<int>(o.settings.sampleRate));
     try
     {

@@ -1,0 +1,222 @@
+// zthost preset build|list|show: factory and user presets as text and as .vstpreset.
+//   build SOURCE... -o DIR   writes each TOML source as DIR/<vendor>/<plug-in>/<category>/
+//                            <name>.vstpreset, where VST 3 hosts look for presets
+//   list [DIR]               the presets under DIR (or the VST 3 preset folders) by category
+//   show FILE                a .vstpreset as a TOML source (its settings as the editor shows them)
+#include "core/bundle.h"
+#include "core/errors.h"
+#include "core/text.h"
+#include "core/verb.h"
+#include "session/files.h"
+#include "session/instrument.h"
+#include "session/presetbuilder.h"
+#include "session/presetfile.h"
+#include "session/presetsource.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace zthost {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string home()
+{
+    const char* value = std::getenv("HOME");
+    return value ? value : "";
+}
+
+// The instrument's bundle where installs put it, for when --bundle is not given.
+std::string defaultBundle()
+{
+    const std::string name = "ztSynth.vst3";
+    for (const std::string& folder :
+         {home() + "/.vst3", std::string("/usr/local/lib/vst3"), std::string("/usr/lib/vst3")})
+        if (fs::is_directory(folder + "/" + name))
+            return folder + "/" + name;
+    throw UsageError("no installed " + name + " found: give --bundle BUNDLE");
+}
+
+// The folders VST 3 hosts read presets from on Linux: the user's, then system-wide.
+std::vector<std::string> presetFolders()
+{
+    return {home() + "/.vst3/presets", "/usr/local/share/vst3/presets", "/usr/share/vst3/presets"};
+}
+
+int build(Arguments& arguments)
+{
+    const auto output = arguments.option("-o");
+    const auto bundlePath = arguments.option("--bundle");
+    std::vector<std::string> sources;
+    while (auto source = arguments.optionalPositional())
+        sources.push_back(*source);
+    arguments.finish();
+    if (!output)
+        throw UsageError("missing -o DIR");
+    if (sources.empty())
+        throw UsageError("missing SOURCE");
+
+    // Every source is read before the instrument loads, so text faults show at once.
+    std::vector<PresetSource> read;
+    std::vector<std::string> faults;
+    for (const std::string& path : sources)
+    {
+        try
+        {
+            read.push_back(readPresetSource(path));
+        }
+        catch (const Error& e)
+        {
+            faults.push_back(e.what());
+        }
+    }
+
+    const Bundle bundle(bundlePath ? *bundlePath : defaultBundle());
+    Instrument instrument(bundle);
+    PresetBuilder builder(instrument);
+    const fs::path folder = fs::path(*output) / presetFileName(bundle.factory().info().vendor()) /
+                            presetFileName(instrument.processorClass().name());
+    std::map<fs::path, std::string> written; // file -> source, to catch two of one name
+    for (const PresetSource& source : read)
+    {
+        try
+        {
+            const fs::path file = folder / presetFileName(source.category) /
+                                  (presetFileName(source.name) + ".vstpreset");
+            const auto [it, fresh] = written.emplace(file, source.path);
+            if (!fresh)
+                throw Error(sourceMessage(source.path, 1,
+                                          "'" + source.category + "/" + source.name +
+                                              "' is also the preset of " + it->second));
+            const std::vector<std::uint8_t> bytes = builder.presetFile(source);
+            fs::create_directories(file.parent_path());
+            writeBinaryFile(file.string(), bytes);
+        }
+        catch (const Error& e)
+        {
+            faults.push_back(e.what());
+        }
+    }
+    for (const std::string& fault : faults)
+        std::cerr << fault << '\n';
+    if (!faults.empty())
+        throw Error(std::to_string(faults.size()) + " of " + std::to_string(sources.size()) +
+                    " preset sources failed");
+    std::cout << "Built " << written.size() << " presets into '" << folder.string() << "'\n";
+    return 0;
+}
+
+struct Listed
+{
+    std::string category;
+    std::string name;
+    std::string description;
+    std::string plugIn;
+};
+
+int list(Arguments& arguments)
+{
+    const auto dir = arguments.optionalPositional();
+    arguments.finish();
+    const std::vector<std::string> folders = dir ? std::vector<std::string>{*dir} : presetFolders();
+    if (dir && !fs::is_directory(*dir))
+        throw Error("'" + *dir + "' is not a folder");
+
+    int total = 0;
+    for (const std::string& folder : folders)
+    {
+        if (!fs::is_directory(folder))
+            continue;
+        std::vector<Listed> presets;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+        {
+            if (!entry.is_regular_file() || !hasExtension(entry.path().string(), ".vstpreset"))
+                continue;
+            Listed item;
+            try
+            {
+                const PresetInfo info =
+                    presetInfoFromXml(readPresetContent(readBinaryFile(entry.path())).metaInfo);
+                item = {presetCategory(entry.path().string(), info),
+                        info.name.empty() ? entry.path().stem().string() : info.name,
+                        info.description, info.plugInName};
+            }
+            catch (const Error& e)
+            {
+                item = {presetCategory(entry.path().string(), {}), entry.path().stem().string(),
+                        std::string("(unreadable: ") + e.what() + ")", ""};
+            }
+            presets.push_back(std::move(item));
+        }
+        if (presets.empty())
+            continue;
+        std::sort(presets.begin(), presets.end(), [](const Listed& a, const Listed& b) {
+            return std::tie(a.plugIn, a.category, a.name) < std::tie(b.plugIn, b.category, b.name);
+        });
+        std::cout << folder << ": " << presets.size() << " presets\n";
+        TextTable table({{"plug-in"}, {"category"}, {"preset"}, {"description"}});
+        for (const Listed& p : presets)
+            table.addRow({p.plugIn, p.category, p.name, p.description});
+        table.print(std::cout);
+        total += static_cast<int>(presets.size());
+    }
+    if (total == 0)
+        std::cout << "No presets found in "
+                  << (dir ? "'" + *dir + "'" : std::string("the VST 3 preset folders")) << '\n';
+    return 0;
+}
+
+int show(Arguments& arguments)
+{
+    const auto bundlePath = arguments.option("--bundle");
+    const std::string path = arguments.positional("FILE.vstpreset");
+    arguments.finish();
+
+    const std::vector<std::uint8_t> bytes = readBinaryFile(path);
+    const Bundle bundle(bundlePath ? *bundlePath : defaultBundle());
+    Instrument instrument(bundle);
+    PresetBuilder builder(instrument);
+    PresetSource source = builder.describe(bytes);
+    // A user's own preset may carry no meta info: its file tells what it can.
+    if (source.name.empty())
+        source.name = fs::path(path).stem().string();
+    if (source.category.empty())
+        source.category = presetCategory(path, {});
+    if (source.description.empty())
+        source.description = "(no description)";
+    std::cout << presetSourceText(source);
+    return 0;
+}
+
+int run(Arguments& arguments)
+{
+    const std::string action = arguments.positional("build, list or show");
+    if (action == "build")
+        return build(arguments);
+    if (action == "list")
+        return list(arguments);
+    if (action == "show")
+        return show(arguments);
+    throw UsageError("unknown action '" + action + "'");
+}
+
+} // namespace
+
+namespace verbs {
+extern const Verb preset;
+const Verb preset{"preset",
+                  "build SOURCE... -o DIR [--bundle BUNDLE] | list [DIR] | show FILE.vstpreset "
+                  "[--bundle BUNDLE]",
+                  "build .vstpreset files from TOML sources, list installed presets, or show "
+                  "one as a source",
+                  run};
+} // namespace verbs
+
+} // namespace zthost
