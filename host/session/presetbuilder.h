@@ -20,8 +20,8 @@ namespace zthost {
 class PresetBuilder
 {
 public:
-    // Starts the instrument (a DAW's activation); its state right after creation is the
-    // starting sound every source is written against.
+    // Takes a freshly created instrument: its state then is the starting sound every
+    // source is written against. Starts it (a DAW's activation).
     explicit PresetBuilder(Instrument& instrument);
 
     // The component state a source describes. Throws Error "FILE:LINE: ..." for an

@@ -5,6 +5,7 @@
 #include <toml.hpp>
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
 
 namespace zthost {
@@ -29,9 +30,10 @@ unsigned lineOf(const toml::value& value)
     return static_cast<unsigned>(value.location().line());
 }
 
+// A one-line basic string however long: toml11 would fold long ones over several lines.
 std::string quoted(const std::string& text)
 {
-    return toml::format(toml::value(text));
+    return toml::format(toml::value(text), std::numeric_limits<std::size_t>::max());
 }
 
 std::string textValue(const std::string& path, const toml::value& value, const std::string& key)
