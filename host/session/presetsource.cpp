@@ -5,6 +5,9 @@
 #include <toml.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -64,6 +67,8 @@ std::string sourceMessage(const std::string& path, unsigned line, const std::str
 
 PresetSource readPresetSource(const std::string& path)
 {
+    if (!std::ifstream(path))
+        throw Error("cannot read '" + path + "': " + std::strerror(errno));
     toml::value document;
     try
     {
@@ -73,10 +78,6 @@ PresetSource readPresetSource(const std::string& path)
     {
         throw Error(
             sourceMessage(path, static_cast<unsigned>(e.location().line()), firstLine(e.what())));
-    }
-    catch (const std::runtime_error& e) // the file cannot be opened
-    {
-        throw Error(firstLine(e.what()));
     }
 
     const toml::table& top = document.as_table();

@@ -27,6 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string presetCount(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " preset" : " presets");
+}
+
 std::string home()
 {
     const char* value = std::getenv("HOME");
@@ -109,7 +114,7 @@ int build(Arguments& arguments)
     if (!faults.empty())
         throw Error(std::to_string(faults.size()) + " of " + std::to_string(sources.size()) +
                     " preset sources failed");
-    std::cout << "Built " << written.size() << " presets into '" << folder.string() << "'\n";
+    std::cout << "Built " << presetCount(written.size()) << " into '" << folder.string() << "'\n";
     return 0;
 }
 
@@ -160,7 +165,7 @@ int list(Arguments& arguments)
         std::sort(presets.begin(), presets.end(), [](const Listed& a, const Listed& b) {
             return std::tie(a.plugIn, a.category, a.name) < std::tie(b.plugIn, b.category, b.name);
         });
-        std::cout << folder << ": " << presets.size() << " presets\n";
+        std::cout << folder << ": " << presetCount(presets.size()) << '\n';
         TextTable table({{"plug-in"}, {"category"}, {"preset"}, {"description"}});
         for (const Listed& p : presets)
             table.addRow({p.plugIn, p.category, p.name, p.description});
