@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole job from a fresh machine: install the packages, build, install the bundle
-# to ~/.vst3 (or PREFIX), show what the installed module offers and render a demo
-# through it.
+# and its factory presets to ~/.vst3 (or PREFIX), show what the installed module and
+# presets offer and render a demo through it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,4 +14,5 @@ cmake --install build --prefix "$prefix"
 
 bundle="$prefix/ztSynth.vst3"
 ./build/host/zthost info "$bundle"
+./build/host/zthost preset list "$prefix/presets"
 ./build/host/zthost render "$bundle" -o demo.wav

@@ -1,7 +1,7 @@
 // zthost preset build|list|show: factory and user presets as text and as .vstpreset.
 //   build SOURCE... -o DIR   writes each TOML source as DIR/<vendor>/<plug-in>/<category>/
 //                            <name>.vstpreset, where VST 3 hosts look for presets
-//   list [DIR]               the presets under DIR (or the VST 3 preset folders) by category
+//   list [DIR] [--tsv]       the presets under DIR (or the VST 3 preset folders) by category
 //   show FILE                a .vstpreset as a TOML source (its settings as the editor shows them)
 #include "core/bundle.h"
 #include "core/errors.h"
@@ -124,10 +124,22 @@ struct Listed
     std::string name;
     std::string description;
     std::string plugIn;
+    std::string file;
 };
+
+// Tabs and line breaks would split a field of the tab-separated listing.
+std::string oneField(std::string text)
+{
+    for (char& c : text)
+        if (c == '\t' || c == '\n' || c == '\r')
+            c = ' ';
+    return text;
+}
 
 int list(Arguments& arguments)
 {
+    // --tsv: one preset a line, category, name, description and file, for scripts.
+    const bool tsv = arguments.flag("--tsv");
     const auto dir = arguments.optionalPositional();
     arguments.finish();
     const std::vector<std::string> folders = dir ? std::vector<std::string>{*dir} : presetFolders();
@@ -151,12 +163,12 @@ int list(Arguments& arguments)
                     presetInfoFromXml(readPresetContent(readBinaryFile(entry.path())).metaInfo);
                 item = {presetCategory(entry.path().string(), info),
                         info.name.empty() ? entry.path().stem().string() : info.name,
-                        info.description, info.plugInName};
+                        info.description, info.plugInName, entry.path().string()};
             }
             catch (const Error& e)
             {
                 item = {presetCategory(entry.path().string(), {}), entry.path().stem().string(),
-                        std::string("(unreadable: ") + e.what() + ")", ""};
+                        std::string("(unreadable: ") + e.what() + ")", "", entry.path().string()};
             }
             presets.push_back(std::move(item));
         }
@@ -165,14 +177,21 @@ int list(Arguments& arguments)
         std::sort(presets.begin(), presets.end(), [](const Listed& a, const Listed& b) {
             return std::tie(a.plugIn, a.category, a.name) < std::tie(b.plugIn, b.category, b.name);
         });
+        total += static_cast<int>(presets.size());
+        if (tsv)
+        {
+            for (const Listed& p : presets)
+                std::cout << oneField(p.category) << '\t' << oneField(p.name) << '\t'
+                          << oneField(p.description) << '\t' << oneField(p.file) << '\n';
+            continue;
+        }
         std::cout << folder << ": " << presetCount(presets.size()) << '\n';
         TextTable table({{"plug-in"}, {"category"}, {"preset"}, {"description"}});
         for (const Listed& p : presets)
             table.addRow({p.plugIn, p.category, p.name, p.description});
         table.print(std::cout);
-        total += static_cast<int>(presets.size());
     }
-    if (total == 0)
+    if (total == 0 && !tsv)
         std::cout << "No presets found in "
                   << (dir ? "'" + *dir + "'" : std::string("the VST 3 preset folders")) << '\n';
     return 0;
@@ -216,12 +235,13 @@ int run(Arguments& arguments)
 
 namespace verbs {
 extern const Verb preset;
-const Verb preset{"preset",
-                  "build SOURCE... -o DIR [--bundle BUNDLE] | list [DIR] | show FILE.vstpreset "
-                  "[--bundle BUNDLE]",
-                  "build .vstpreset files from TOML sources, list installed presets, or show "
-                  "one as a source",
-                  run};
+const Verb preset{
+    "preset",
+    "build SOURCE... -o DIR [--bundle BUNDLE] | list [DIR] [--tsv] | show FILE.vstpreset "
+    "[--bundle BUNDLE]",
+    "build .vstpreset files from TOML sources, list installed presets, or show "
+    "one as a source",
+    run};
 } // namespace verbs
 
 } // namespace zthost
