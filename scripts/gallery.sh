@@ -42,7 +42,7 @@ while IFS=$'\t' read -r category name description file; do
     picture=$(slug "$category")-$(slug "$name").png
     wav=$scratch/render.wav
     phrase=$("$zthost" render "$bundle" --preset "$file" --rate 48000 --tail 2 -o "$wav" |
-        sed -n 's/^Rendered the \(.*\) demo phrase.*/\1/p')
+        sed -n 's/^Rendered the demo phrase (\(.*\)).*/\1/p')
     # Both channels, down to 16 kHz: the picture shows what the ear weighs most.
     sox -V1 "$wav" -n remix 1,2 rate 16k spectrogram -x 640 -y 180 -q 32 -z 90 \
         -t "$name" -c "$category, $phrase phrase" -o "$pictures/$picture"

@@ -148,7 +148,7 @@ void printSummary(const Options& o, const RenderReport& r, std::ostream& out)
     const RenderSettings& s = o.settings;
     out << "Rendered "
         << (o.midiFile ? "'" + *o.midiFile + "'"
-                       : std::string("the ") + demoPhraseName(o.phrase) + " demo phrase")
+                       : std::string("the demo phrase (") + demoPhraseName(o.phrase) + ")")
         << " to '" << o.output << "'\n"
         << "  length       " << fixed(r.seconds, 2) << " s at " << formatNumber(s.sampleRate)
         << " Hz, " << (s.sampleSize == kSample64 ? 64 : 32) << "-bit, blocks of " << s.blockSize

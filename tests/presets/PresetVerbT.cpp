@@ -114,7 +114,7 @@ TEST_F(PresetVerb, RendersAPresetWithThePhraseOfItsCategory)
         zthost("render " + std::string(ZT_BUNDLE_DIR) + " --preset " + builtPreset() +
                " --tail 0.1 -o '" + (dir / "tone.wav").string() + "'");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("the bass demo phrase"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("the demo phrase (bass)"), std::string::npos) << run.out;
 }
 
 TEST_F(PresetVerb, ReportsEveryFaultWithItsFileAndLine)
