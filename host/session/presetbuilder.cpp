@@ -48,7 +48,6 @@ PresetBuilder::PresetBuilder(Instrument& instrument)
       }())
 {
     startState = instrument.saveState();
-    instrument.start(kSampleRate, kBlockSize, kSample32);
     for (int32 i = 0; i < controller.getParameterCount(); ++i)
     {
         ParameterInfo info{};
@@ -102,6 +101,12 @@ std::string PresetBuilder::shownText(const Parameter& parameter) const
 
 void PresetBuilder::applyValues(const std::vector<std::pair<ParamID, double>>& values)
 {
+    // Only building needs the processor running; showing a preset reads texts alone.
+    if (!started)
+    {
+        instrument.start(kSampleRate, kBlockSize, kSample32);
+        started = true;
+    }
     // One block without frames: the processor takes the changes as from automation.
     HostProcessData data;
     if (!data.prepare(instrument.component(), kBlockSize, kSample32))

@@ -21,7 +21,7 @@ class PresetBuilder
 {
 public:
     // Takes a freshly created instrument: its state then is the starting sound every
-    // source is written against. Starts it (a DAW's activation).
+    // source is written against. Building starts it (a DAW's activation).
     explicit PresetBuilder(Instrument& instrument);
 
     // The component state a source describes. Throws Error "FILE:LINE: ..." for an
@@ -55,6 +55,7 @@ private:
     Steinberg::Vst::IEditController& controller;
     std::vector<Parameter> parameters; // writable ones, in the controller's order
     std::vector<std::uint8_t> startState;
+    bool started = false;
 };
 
 // The file name a preset is stored under: its name with characters that file systems
