@@ -200,11 +200,14 @@ TEST_P(PresetQuality, PassesTheGate)
     settings.tailSeconds = source.drone ? 2.0 : stopBy - lastNoteOff + kSilenceSeconds;
     instrument.start(kRate, kBlock, kSample32);
     const fs::path wavPath = scratch / "phrase.wav";
+    RenderReport report;
     {
         WavFile wav(wavPath.string(), static_cast<int>(kRate));
-        render(instrument, phrase, {}, settings, wav, {});
+        report = render(instrument, phrase, {}, settings, wav, {});
         wav.close();
     }
+    // The limit is measured on this machine at activation; fewer voices drop notes.
+    SCOPED_TRACE("voice limit " + std::to_string(report.voiceLimit));
     instrument.stop();
     const Audio audio = readWav(wavPath);
     ASSERT_FALSE(audio.left.empty());
