@@ -55,10 +55,21 @@ std::vector<std::string> presetFolders()
     return {home() + "/.vst3/presets", "/usr/local/share/vst3/presets", "/usr/share/vst3/presets"};
 }
 
-int build(Arguments& arguments)
+// Every action's options, taken before any positional: an option's value ("--bundle B")
+// must never be read as the action or a file.
+struct Options
 {
-    const auto output = arguments.option("-o");
-    const auto bundlePath = arguments.option("--bundle");
+    std::optional<std::string> output;
+    std::optional<std::string> bundle;
+    bool tsv = false;
+};
+
+int build(Arguments& arguments, const Options& options)
+{
+    const auto& output = options.output;
+    const auto& bundlePath = options.bundle;
+    if (options.tsv)
+        throw UsageError("--tsv is for list");
     std::vector<std::string> sources;
     while (auto source = arguments.optionalPositional())
         sources.push_back(*source);
@@ -136,10 +147,12 @@ std::string oneField(std::string text)
     return text;
 }
 
-int list(Arguments& arguments)
+int list(Arguments& arguments, const Options& options)
 {
     // --tsv: one preset a line, category, name, description and file, for scripts.
-    const bool tsv = arguments.flag("--tsv");
+    const bool tsv = options.tsv;
+    if (options.output || options.bundle)
+        throw UsageError("list takes no -o or --bundle");
     const auto dir = arguments.optionalPositional();
     arguments.finish();
     const std::vector<std::string> folders = dir ? std::vector<std::string>{*dir} : presetFolders();
@@ -197,9 +210,11 @@ int list(Arguments& arguments)
     return 0;
 }
 
-int show(Arguments& arguments)
+int show(Arguments& arguments, const Options& options)
 {
-    const auto bundlePath = arguments.option("--bundle");
+    const auto& bundlePath = options.bundle;
+    if (options.output || options.tsv)
+        throw UsageError("show takes no -o or --tsv");
     const std::string path = arguments.positional("FILE.vstpreset");
     arguments.finish();
 
@@ -221,13 +236,17 @@ int show(Arguments& arguments)
 
 int run(Arguments& arguments)
 {
+    Options options;
+    options.output = arguments.option("-o");
+    options.bundle = arguments.option("--bundle");
+    options.tsv = arguments.flag("--tsv");
     const std::string action = arguments.positional("build, list or show");
     if (action == "build")
-        return build(arguments);
+        return build(arguments, options);
     if (action == "list")
-        return list(arguments);
+        return list(arguments, options);
     if (action == "show")
-        return show(arguments);
+        return show(arguments, options);
     throw UsageError("unknown action '" + action + "'");
 }
 
