@@ -34,6 +34,25 @@ slug() {
     echo "for this instrument's note numbers (note 45 is 440 Hz). Each picture is the"
     echo "spectrogram of that render, 0 to 8 kHz over time, darker is quieter (90 dB range)."
     echo "\`scripts/gallery.sh\` redraws the page from a build; the sources are in \`presets/\`."
+    echo
+    echo "## Writing a preset"
+    echo
+    echo "A source is a TOML file: \`name\`, \`category\`, a one-line \`description\`, optionally"
+    echo "\`instrument\` (the media-bay group hosts filter by, such as \`\"Synth|Synth Pad\"\`) and"
+    echo "\`drone = true\` for a sound that rings on after its keys are let go. Under"
+    echo "\`[settings]\` each parameter that differs from a new instance is written as its title"
+    echo "and the text the editor shows for it: \`\"A: Attack\" = \"120\"\`, \`\"A: Pan\" = \"L30\"\`,"
+    echo "\`\"B: AM LFO Type\" = \"Triangle\"\`, \`\"C: Envelope\" = \"On\"\`."
+    echo
+    echo "\`\`\`sh"
+    echo "zthost preset build my.toml -o ~/.vst3/presets   # into the folder hosts read presets from"
+    echo "zthost preset show saved.vstpreset > saved.toml    # any preset back into a source"
+    echo "\`\`\`"
+    echo
+    echo "An unknown title, a text the controller cannot read or a text the editor would show"
+    echo "otherwise (\`\"120.4\"\` for a time it shows as \`120\`) stops the build with the file"
+    echo "and line. Envelope times are half-lives: a sound falls silent within about fifteen"
+    echo "release times after its note-off."
 } >"$page"
 
 category_shown=""
