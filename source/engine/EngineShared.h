@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 
 // Per-sample helpers the compiler might otherwise leave as calls inside the big render
 // loops, and rare paths kept out of them.
@@ -38,6 +39,18 @@ inline std::int32_t millisecondClock()
     const auto elapsed = duration_cast<milliseconds>(steady_clock::now() - detail::kClockOrigin);
     const auto reading = static_cast<std::uint32_t>(elapsed.count() + 1);
     return reading == 0 ? 1 : static_cast<std::int32_t>(reading);
+}
+
+// CPU milliseconds the calling thread has used, as a signed 32-bit value. Times the
+// voice-limit measurement: only this engine's own work counts, so other programs and
+// other plug-ins activating at the same moment do not shrink the limit. Activation
+// thread; no allocation, no lock.
+inline std::int32_t threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    const auto ms = static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(ms));
 }
 
 // double -> unsigned 32-bit, truncating toward zero like a plain cast where that cast

@@ -89,17 +89,19 @@ public:
     }
 
     // Renders one second of a four-note test chord and sets maxVoices to half the
-    // real-time factor (1..16). Returns the elapsed milliseconds. Activation thread.
+    // real-time factor (1..16). Returns the elapsed milliseconds of this thread's CPU
+    // time, so a busy machine does not cost voices for the whole session. Activation
+    // thread.
     int measureMaxVoices()
     {
         const TestChordBackup backup = playTestChord();
-        const std::int32_t t0 = millisecondClock();
+        const std::int32_t t0 = threadCpuMilliseconds();
         for (unsigned j = 0; j < sampleRate; ++j)
         {
             T left, right;
             renderFrame(left, right);
         }
-        const std::int32_t elapsed = millisecondClock() - t0;
+        const std::int32_t elapsed = threadCpuMilliseconds() - t0;
         silenceAll();
         if (elapsed == 0)
             maxVoices = VoiceCount;
