@@ -41,16 +41,15 @@ inline std::int32_t millisecondClock()
     return reading == 0 ? 1 : static_cast<std::int32_t>(reading);
 }
 
-// CPU milliseconds the calling thread has used, as a signed 32-bit value. Times the
-// voice-limit measurement: only this engine's own work counts, so other programs and
-// other plug-ins activating at the same moment do not shrink the limit. Activation
-// thread; no allocation, no lock.
-inline std::int32_t threadCpuMilliseconds()
+// CPU nanoseconds the calling thread has used. Times the voice-limit measurement:
+// only this engine's own work counts, so other programs and other plug-ins activating
+// at the same moment do not shrink the limit. Activation thread; no allocation, no
+// lock (a vDSO read on Linux).
+inline std::int64_t threadCpuNanoseconds()
 {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    const auto ms = static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(ms));
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 // double -> unsigned 32-bit, truncating toward zero like a plain cast where that cast
