@@ -1,6 +1,7 @@
 #include "session/midifile.h"
 
 #include "core/errors.h"
+#include "session/midistructure.h"
 #include "plugin/parameterids.h"
 
 #include <smf.h>
@@ -53,6 +54,10 @@ bool isChannelMessage(const smf_event_t& event)
 MidiSequence readMidiFile(const std::string& path)
 {
     const std::vector<char> bytes = readFile(path);
+    const std::string problem = midiStructureProblem(
+        reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (!problem.empty())
+        throw Error("'" + path + "' is not a readable Standard MIDI File: " + problem);
     CapturedLog log;
     smf_t* smf = smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size()));
     if (!smf)

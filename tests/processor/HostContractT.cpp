@@ -35,15 +35,25 @@ struct LiveProcessor
     }
 };
 
+// Finite, within full scale, and zero rather than subnormal in the sample's own type
+// (a subnormal float is a normal double).
+template <typename Sample>
+void expectClean(Sample x, int channel, int32 frame)
+{
+    ASSERT_TRUE(std::isfinite(x)) << "channel " << channel << " frame " << frame;
+    ASSERT_LE(std::fabs(x), Sample(1)) << "channel " << channel << " frame " << frame;
+    ASSERT_TRUE(x == Sample(0) || std::isnormal(x)) << "channel " << channel << " frame " << frame;
+}
+
 void expectCleanOutput(const TestBlock& block)
 {
     for (int c = 0; c < 2; ++c)
         for (int32 j = 0; j < block.data.numSamples; ++j)
         {
-            const double x = block.sample(c, j);
-            ASSERT_TRUE(std::isfinite(x)) << "channel " << c << " frame " << j;
-            ASSERT_LE(std::fabs(x), 1.0) << "channel " << c << " frame " << j;
-            ASSERT_TRUE(x == 0.0 || std::isnormal(x)) << "channel " << c << " frame " << j;
+            if (block.data.symbolicSampleSize == kSample64)
+                expectClean(block.channels64[c][j], c, j);
+            else
+                expectClean(block.channels32[c][j], c, j);
         }
 }
 
