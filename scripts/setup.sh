@@ -11,6 +11,7 @@ packages=(
     libsndfile1-dev                 # WAV output of the command-line host
     libsmf-dev                      # Standard MIDI files for the command-line host
     nlohmann-json3-dev              # JSON output of the command-line host
+    libjack-jackd2-dev jackd2       # live play as a JACK client (and its tests' server)
 )
 
 missing=()
