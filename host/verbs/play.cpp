@@ -6,7 +6,7 @@
 #include "core/verb.h"
 #include "session/files.h"
 #include "session/instrument.h"
-#include "session/liveplayer.h"
+#include "session/jackplayer.h"
 
 #include <atomic>
 #include <chrono>
@@ -89,7 +89,7 @@ int runPlay(Arguments& arguments)
 
     std::string reason = "interrupted";
     {
-        LivePlayer player(instrument, o.name);
+        JackPlayer player(instrument, o.name);
         if (o.connect)
             player.connectPhysicalPorts();
         std::cout << "Playing as JACK client '" << player.name() << "' at "

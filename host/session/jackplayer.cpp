@@ -1,4 +1,4 @@
-#include "session/liveplayer.h"
+#include "session/jackplayer.h"
 
 #include "core/errors.h"
 
@@ -25,7 +25,7 @@ void addChange(IParameterChanges& changes, ParamID id, int32 offset, double valu
 
 } // namespace
 
-LivePlayer::LivePlayer(Instrument& instrumentToPlay, const std::string& requestedName)
+JackPlayer::JackPlayer(Instrument& instrumentToPlay, const std::string& requestedName)
     : instrument(instrumentToPlay), events(owned(new EventList(512))),
       inputChanges(owned(new ParameterChanges(256))),
       outputChanges(owned(new ParameterChanges(16))), controllers(instrumentToPlay.midiMapping())
@@ -61,11 +61,11 @@ LivePlayer::LivePlayer(Instrument& instrumentToPlay, const std::string& requeste
         instrument.stop();
         throw Error("the JACK server refused our ports");
     }
-    jack_set_process_callback(client, &LivePlayer::processCallback, this);
-    jack_set_buffer_size_callback(client, &LivePlayer::bufferSizeCallback, this);
-    jack_set_sample_rate_callback(client, &LivePlayer::sampleRateCallback, this);
-    jack_set_xrun_callback(client, &LivePlayer::xrunCallback, this);
-    jack_on_info_shutdown(client, &LivePlayer::shutdownCallback, this);
+    jack_set_process_callback(client, &JackPlayer::processCallback, this);
+    jack_set_buffer_size_callback(client, &JackPlayer::bufferSizeCallback, this);
+    jack_set_sample_rate_callback(client, &JackPlayer::sampleRateCallback, this);
+    jack_set_xrun_callback(client, &JackPlayer::xrunCallback, this);
+    jack_on_info_shutdown(client, &JackPlayer::shutdownCallback, this);
     audioState = AudioState::Running;
     if (jack_activate(client) != 0)
     {
@@ -75,14 +75,14 @@ LivePlayer::LivePlayer(Instrument& instrumentToPlay, const std::string& requeste
     }
 }
 
-LivePlayer::~LivePlayer()
+JackPlayer::~JackPlayer()
 {
     jack_deactivate(client);
     jack_client_close(client);
     instrument.stop();
 }
 
-void LivePlayer::startInstrument()
+void JackPlayer::startInstrument()
 {
     instrument.start(rate, static_cast<int32>(frames), kSample32, kRealtime);
     if (!data.prepare(instrument.component(), static_cast<int32>(frames), kSample32) ||
@@ -94,7 +94,7 @@ void LivePlayer::startInstrument()
     data.outputParameterChanges = outputChanges;
 }
 
-void LivePlayer::connectPhysicalPorts()
+void JackPlayer::connectPhysicalPorts()
 {
     if (const char** playback = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE,
                                                JackPortIsPhysical | JackPortIsInput))
@@ -115,12 +115,12 @@ void LivePlayer::connectPhysicalPorts()
     }
 }
 
-void LivePlayer::sendParameter(ParamID id, double value)
+void JackPlayer::sendParameter(ParamID id, double value)
 {
     toAudio.push({id, value});
 }
 
-void LivePlayer::deliverOutputValues()
+void JackPlayer::deliverOutputValues()
 {
     IEditController* controller = instrument.controller();
     ParameterValue v{};
@@ -129,7 +129,7 @@ void LivePlayer::deliverOutputValues()
             controller->setParamNormalized(v.id, v.value);
 }
 
-void LivePlayer::pauseAudio()
+void JackPlayer::pauseAudio()
 {
     audioState = AudioState::Pausing;
     // The audio thread answers within a period; a server that stopped calling us is
@@ -141,7 +141,7 @@ void LivePlayer::pauseAudio()
     audioState = AudioState::Paused;
 }
 
-void LivePlayer::followServerSettings()
+void JackPlayer::followServerSettings()
 {
     const std::uint32_t newFrames = serverFrames.load();
     const double newRate = serverRate.load();
@@ -155,46 +155,46 @@ void LivePlayer::followServerSettings()
     audioState = AudioState::Running;
 }
 
-float LivePlayer::cpuLoad() const
+float JackPlayer::cpuLoad() const
 {
     return jack_cpu_load(client);
 }
 
-int LivePlayer::processCallback(jack_nframes_t nframes, void* self)
+int JackPlayer::processCallback(jack_nframes_t nframes, void* self)
 {
-    return static_cast<LivePlayer*>(self)->processPeriod(nframes);
+    return static_cast<JackPlayer*>(self)->processPeriod(nframes);
 }
 
-int LivePlayer::bufferSizeCallback(jack_nframes_t nframes, void* self)
+int JackPlayer::bufferSizeCallback(jack_nframes_t nframes, void* self)
 {
-    static_cast<LivePlayer*>(self)->serverFrames = nframes;
+    static_cast<JackPlayer*>(self)->serverFrames = nframes;
     return 0;
 }
 
-int LivePlayer::sampleRateCallback(jack_nframes_t newRate, void* self)
+int JackPlayer::sampleRateCallback(jack_nframes_t newRate, void* self)
 {
-    static_cast<LivePlayer*>(self)->serverRate = double(newRate);
+    static_cast<JackPlayer*>(self)->serverRate = double(newRate);
     return 0;
 }
 
-int LivePlayer::xrunCallback(void* self)
+int JackPlayer::xrunCallback(void* self)
 {
-    ++static_cast<LivePlayer*>(self)->xrunCount;
+    ++static_cast<JackPlayer*>(self)->xrunCount;
     return 0;
 }
 
-void LivePlayer::shutdownCallback(jack_status_t, const char*, void* self)
+void JackPlayer::shutdownCallback(jack_status_t, const char*, void* self)
 {
-    static_cast<LivePlayer*>(self)->gone = true;
+    static_cast<JackPlayer*>(self)->gone = true;
 }
 
-void LivePlayer::writeSilence(jack_nframes_t nframes)
+void JackPlayer::writeSilence(jack_nframes_t nframes)
 {
     for (jack_port_t* port : {outLeft, outRight})
         std::memset(jack_port_get_buffer(port, nframes), 0, nframes * sizeof(float));
 }
 
-void LivePlayer::takeMidi(jack_nframes_t nframes)
+void JackPlayer::takeMidi(jack_nframes_t nframes)
 {
     void* buffer = jack_port_get_buffer(midiIn, nframes);
     const std::uint32_t count = jack_midi_get_event_count(buffer);
@@ -224,7 +224,7 @@ void LivePlayer::takeMidi(jack_nframes_t nframes)
     }
 }
 
-int LivePlayer::processPeriod(jack_nframes_t nframes)
+int JackPlayer::processPeriod(jack_nframes_t nframes)
 {
     ++periodCount;
     const AudioState state = audioState.load(std::memory_order_acquire);

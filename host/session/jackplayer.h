@@ -20,17 +20,17 @@
 
 namespace zthost {
 
-class LivePlayer
+class JackPlayer
 {
 public:
     // Opens a client of the default JACK server (JACK_DEFAULT_SERVER names another),
     // starts the instrument for real-time processing at the server's rate and period and
     // activates the client. Throws Error when no server runs or a step fails. Main thread.
-    LivePlayer(Instrument& instrument, const std::string& clientName);
+    JackPlayer(Instrument& instrument, const std::string& clientName);
     // Deactivates and closes the client, then stops the instrument. Main thread.
-    ~LivePlayer();
-    LivePlayer(const LivePlayer&) = delete;
-    LivePlayer& operator=(const LivePlayer&) = delete;
+    ~JackPlayer();
+    JackPlayer(const JackPlayer&) = delete;
+    JackPlayer& operator=(const JackPlayer&) = delete;
 
     // The outputs to the first two physical playback ports, every physical MIDI source
     // to the input. Main thread.
