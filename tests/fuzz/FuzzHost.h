@@ -59,13 +59,31 @@ inline Steinberg::Vst::HostApplication& hostContext()
     return host;
 }
 
+// The processors of a run, released when the program ends.
+struct ProcessorRegistry
+{
+    std::map<std::tuple<Steinberg::int32, double, Steinberg::int32>, Processor*> processors;
+    // The host context the processors hold must outlive them: made first, it is
+    // destroyed last.
+    ProcessorRegistry() { hostContext(); }
+    ~ProcessorRegistry()
+    {
+        for (auto& entry : processors)
+        {
+            entry.second->setActive(false);
+            entry.second->terminate();
+            entry.second->release();
+        }
+    }
+};
+
 // An initialized, set-up and active processor per configuration, made once.
 inline Processor& activeProcessor(Steinberg::int32 sampleSize, double rate,
                                   Steinberg::int32 mode = Steinberg::Vst::kRealtime)
 {
     using namespace Steinberg::Vst;
-    static std::map<std::tuple<Steinberg::int32, double, Steinberg::int32>, Processor*> processors;
-    Processor*& p = processors[{sampleSize, rate, mode}];
+    static ProcessorRegistry registry;
+    Processor*& p = registry.processors[{sampleSize, rate, mode}];
     if (!p)
     {
         p = new Processor;
@@ -79,13 +97,22 @@ inline Processor& activeProcessor(Steinberg::int32 sampleSize, double rate,
 
 inline Controller& sharedController()
 {
-    static Controller* controller = [] {
-        auto* c = new Controller;
-        check(c->initialize(&hostContext()) == Steinberg::kResultOk,
-              "controller initialize failed");
-        return c;
-    }();
-    return *controller;
+    struct Shared
+    {
+        Controller* controller = new Controller;
+        Shared()
+        {
+            check(controller->initialize(&hostContext()) == Steinberg::kResultOk,
+                  "controller initialize failed");
+        }
+        ~Shared()
+        {
+            controller->terminate();
+            controller->release();
+        }
+    };
+    static Shared shared;
+    return *shared.controller;
 }
 
 // Every parameter's normalized value as the controller holds it.
