@@ -305,8 +305,6 @@ TEST_F(LivePlay, CtrlCStopsAndSavesTheSound)
 {
     jack_client_t* watcher = openClient("watcher");
     ASSERT_NE(watcher, nullptr) << slurp(dir / "jackd.txt");
-    with no JACK server running, "
-                                 "remove /dev/shm/jack*)";
     const fs::path saved = dir / "session.vstpreset";
     player = spawn({ZTHOST_PATH, "play", ZT_BUNDLE_DIR, "--no-editor", "--name", "ztplay",
                     "--save-on-exit", saved.string()},
