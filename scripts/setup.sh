@@ -11,6 +11,9 @@ packages=(
     libsndfile1-dev                 # WAV output of the command-line host
     libsmf-dev                      # Standard MIDI files for the command-line host
     nlohmann-json3-dev              # JSON output of the command-line host
+    libcairo2-dev libpango1.0-dev libpng-dev  # drawing the editor's bitmaps at build time
+    fonts-liberation                # the editor's Arial, metric-compatible
+    libexpat1-dev                   # reading the editor's layout description
 )
 
 missing=()
