@@ -1,0 +1,17 @@
+#include "vstgui/lib/controls/cbuttons.h"
+
+namespace VSTGUI {
+
+COnOffButton::COnOffButton(const CRect& size, CControlListener* l, int32_t t, CBitmap* background)
+    : CControl(size, l, t, background)
+{
+}
+
+void COnOffButton::draw(CDrawContext* context)
+{
+    if (CBitmap* bitmap = getBackground())
+        context->drawBitmap(*bitmap, getViewSize(), CPoint(0, isOn() ? getHeight() : 0));
+    drawn();
+}
+
+} // namespace VSTGUI
