@@ -57,9 +57,9 @@ void ring(cairo_t* cr)
 {
     cairo_pattern_t* p = cairo_pattern_create_linear(kCentre - kRingRadius, kCentre - kRingRadius,
                                                      kCentre + kRingRadius, kCentre + kRingRadius);
-    addStop(p, 0.0, {0.90, 0.90, 0.91});
-    addStop(p, 0.45, {0.66, 0.66, 0.68});
-    addStop(p, 1.0, {0.30, 0.30, 0.32});
+    addStop(p, 0.0, {0.78, 0.78, 0.80});
+    addStop(p, 0.45, {0.50, 0.50, 0.52});
+    addStop(p, 1.0, {0.20, 0.20, 0.22});
     cairo_set_source(cr, p);
     cairo_arc(cr, kCentre, kCentre, kRingRadius, 0, 2 * kPi);
     cairo_fill_preserve(cr);
@@ -82,8 +82,9 @@ void ring(cairo_t* cr)
 // toward the light.
 void face(cairo_t* cr, Colour base)
 {
-    cairo_pattern_t* foot = cairo_pattern_create_radial(kCentre + 0.6, kCentre + 1.0, kFaceRadius - 1,
-                                                        kCentre + 0.6, kCentre + 1.0, kFaceRadius + 2);
+    cairo_pattern_t* foot =
+        cairo_pattern_create_radial(kCentre + 0.6, kCentre + 1.0, kFaceRadius - 1, kCentre + 0.6,
+                                    kCentre + 1.0, kFaceRadius + 2);
     cairo_pattern_add_color_stop_rgba(foot, 0, 0, 0, 0, 0.55);
     cairo_pattern_add_color_stop_rgba(foot, 1, 0, 0, 0, 0);
     cairo_set_source(cr, foot);

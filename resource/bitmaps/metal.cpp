@@ -1,5 +1,6 @@
 // The window background and the group bitmap.
 #include "artwork.h"
+#include "engraving.h"
 #include "noise.h"
 #include "panel.h"
 
@@ -101,6 +102,8 @@ RgbImage makeBackground()
     for (const GroupArea& g : kGroups)
         rim(cr, g.x, g.y, g.width, kGroupHeight);
     meterWell(cr);
+    engraveLegends(cr);
+    engraveMark(cr);
     return flattenOpaque(canvas);
 }
 

@@ -19,8 +19,8 @@ struct Mark
 };
 constexpr Mark kMarks[] = {{69, "0"},    {128, "-6"},  {180, "-12"},
                            {226, "-18"}, {346, "-40"}, {414, "-60"}};
-constexpr int kRedRows = 69; // everything above 0 dB
-constexpr int kLedHeight = 10;    // the meter lights in 53 steps of 10 rows
+constexpr int kRedRows = 69;   // everything above 0 dB
+constexpr int kLedHeight = 10; // the meter lights in 53 steps of 10 rows
 constexpr double kUnlitGrey = 178.0 / 255.0;
 
 struct Colour
@@ -56,8 +56,17 @@ void ledGaps(cairo_t* cr)
 void scale(cairo_t* cr)
 {
     PangoLayout* layout = pango_cairo_create_layout(cr);
+    // Six pixels of text in a ten-pixel column: only a narrow face fits "-18", and
+    // only full hinting keeps its strokes on whole pixels instead of grey smears.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+    cairo_font_options_destroy(options);
+    pango_layout_context_changed(layout);
     PangoFontDescription* font = pango_font_description_from_string("Liberation Sans Narrow Bold");
-    pango_font_description_set_absolute_size(font, 7.0 * PANGO_SCALE);
+    pango_font_description_set_absolute_size(font, 7.5 * PANGO_SCALE);
     pango_layout_set_font_description(layout, font);
     cairo_set_source_rgb(cr, 0, 0, 0);
     for (const Mark& m : kMarks)

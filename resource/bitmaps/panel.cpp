@@ -19,8 +19,8 @@ double shadeLevel(int gy)
 {
     constexpr double kTop = 146.0;
     constexpr double kBottom = 198.0;
-    const double t = std::clamp((gy - kHeaderHeight) / double(kGroupHeight - 1 - kHeaderHeight),
-                                0.0, 1.0);
+    const double t =
+        std::clamp((gy - kHeaderHeight) / double(kGroupHeight - 1 - kHeaderHeight), 0.0, 1.0);
     // Eased, so the darkening reads as the header's shadow rather than a ramp.
     const double eased = 0.5 * t + 0.5 * (1.0 - (1.0 - t) * (1.0 - t));
     return kTop + (kBottom - kTop) * eased;
