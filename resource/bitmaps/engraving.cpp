@@ -46,7 +46,7 @@ void engrave(cairo_t* cr, const char* text, const char* font, double pixels, dou
 void engraveLegends(cairo_t* cr)
 {
     // Right-aligned before the active-voice and maximum-voice fields of "Global".
-    engrave(cr, "Voices", "Liberation Sans", 10, 491, 75.5, Align::Right, 0.95);
+    engrave(cr, "Active voices", "Liberation Sans", 10, 491, 75.5, Align::Right, 0.95);
     engrave(cr, "Max. voices", "Liberation Sans", 10, 491, 130.5, Align::Right, 0.95);
 }
 
