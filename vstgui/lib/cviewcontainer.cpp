@@ -27,6 +27,8 @@ bool CViewContainer::removeView(CView* view)
     if (it == children.end())
         return false;
     view->invalid();
+    if (view == mouseDownView)
+        mouseDownView = nullptr;
     children.erase(it);
     view->setParentView(nullptr);
     view->forget();
@@ -35,6 +37,7 @@ bool CViewContainer::removeView(CView* view)
 
 void CViewContainer::removeAll()
 {
+    mouseDownView = nullptr;
     // Children leave back to front, each detached before it is released.
     while (!children.empty())
     {
@@ -105,6 +108,60 @@ void CViewContainer::onIdle()
 {
     for (CView* child : children)
         child->onIdle();
+}
+
+CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const int32_t& buttons)
+{
+    CPoint inside = where;
+    inside.offset(-getViewSize().left, -getViewSize().top);
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+    {
+        CView* child = *it;
+        if (!child->isVisible() || !child->getMouseEnabled() ||
+            !child->getMouseableArea().pointInside(inside))
+            continue;
+        const CMouseEventResult result = child->onMouseDown(inside, buttons);
+        if (result == kMouseEventHandled)
+            mouseDownView = child;
+        // The topmost view under the pointer takes the press even when it ignores it,
+        // so clicks never reach what lies hidden below.
+        return result;
+    }
+    return kMouseEventNotHandled;
+}
+
+CMouseEventResult CViewContainer::onMouseUp(CPoint& where, const int32_t& buttons)
+{
+    CView* view = mouseDownView;
+    mouseDownView = nullptr;
+    if (!view)
+        return kMouseEventNotHandled;
+    CPoint inside = where;
+    inside.offset(-getViewSize().left, -getViewSize().top);
+    return view->onMouseUp(inside, buttons);
+}
+
+CMouseEventResult CViewContainer::onMouseMoved(CPoint& where, const int32_t& buttons)
+{
+    if (!mouseDownView)
+        return kMouseEventNotHandled;
+    CPoint inside = where;
+    inside.offset(-getViewSize().left, -getViewSize().top);
+    return mouseDownView->onMouseMoved(inside, buttons);
+}
+
+bool CViewContainer::onWheel(const CPoint& where, float distance, const int32_t& buttons)
+{
+    CPoint inside = where;
+    inside.offset(-getViewSize().left, -getViewSize().top);
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+    {
+        CView* child = *it;
+        if (child->isVisible() && child->getMouseEnabled() &&
+            child->getMouseableArea().pointInside(inside))
+            return child->onWheel(inside, distance, buttons);
+    }
+    return false;
 }
 
 CView* CViewContainer::getViewAt(const CPoint& where, bool deep) const

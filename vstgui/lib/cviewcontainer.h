@@ -33,6 +33,13 @@ public:
     virtual void drawRect(CDrawContext* context, const CRect& r);
     void onIdle() override;
 
+    // Mouse events go to the topmost visible, mouse-enabled child under the pointer;
+    // the child that took a press gets the moves and the release.
+    CMouseEventResult onMouseDown(CPoint& where, const int32_t& buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, const int32_t& buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, const int32_t& buttons) override;
+    bool onWheel(const CPoint& where, float distance, const int32_t& buttons) override;
+
     // The topmost visible, mouse-enabled child at the point (parent coordinates);
     // with deep, the innermost such view.
     CView* getViewAt(const CPoint& where, bool deep = false) const;
@@ -55,6 +62,7 @@ protected:
 
 private:
     std::vector<CView*> children;
+    CView* mouseDownView = nullptr;
     CColor backgroundColor = kBlackCColor;
     CDrawStyle backgroundColorDrawStyle = kDrawFilledAndStroked;
 };

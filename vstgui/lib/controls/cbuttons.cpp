@@ -14,4 +14,16 @@ void COnOffButton::draw(CDrawContext* context)
     drawn();
 }
 
+CMouseEventResult COnOffButton::onMouseDown(CPoint&, const int32_t& buttons)
+{
+    if (!(buttons & kLButton))
+        return kMouseEventNotHandled;
+    setValue(isOn() ? getMin() : getMax());
+    invalid();
+    beginEdit();
+    valueChanged();
+    endEdit();
+    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
 } // namespace VSTGUI

@@ -13,6 +13,8 @@ public:
     // On exactly when the value equals the maximum.
     bool isOn() const { return getValue() == getMax(); }
     void draw(CDrawContext* context) override;
+    // A left click flips the switch, as one complete edit.
+    CMouseEventResult onMouseDown(CPoint& where, const int32_t& buttons) override;
 };
 
 } // namespace VSTGUI

@@ -193,9 +193,56 @@ private:
                                          event.xexpose.y + event.xexpose.height));
                 break;
             case MapNotify: frame->invalid(); break;
+            case ButtonPress:
+            case ButtonRelease: onButton(event.xbutton); break;
+            case MotionNotify:
+            {
+                CPoint where(event.xmotion.x, event.xmotion.y);
+                frame->onMouseMoved(where, buttonsOf(event.xmotion.state, 0));
+                break;
+            }
             default: break;
             }
         }
+    }
+
+    static int32_t buttonsOf(unsigned state, unsigned button)
+    {
+        int32_t buttons = 0;
+        if (button == Button1 || (state & Button1Mask))
+            buttons |= kLButton;
+        if (button == Button2 || (state & Button2Mask))
+            buttons |= kMButton;
+        if (button == Button3 || (state & Button3Mask))
+            buttons |= kRButton;
+        if (state & ShiftMask)
+            buttons |= kShift;
+        if (state & ControlMask)
+            buttons |= kControl;
+        if (state & (Mod1Mask | Mod5Mask))
+            buttons |= kAlt;
+        return buttons;
+    }
+
+    void onButton(const XButtonEvent& e)
+    {
+        CPoint where(e.x, e.y);
+        const bool press = e.type == ButtonPress;
+        // Buttons 4 to 7 are the wheel's notches (vertical, then horizontal).
+        if (e.button >= 4 && e.button <= 7)
+        {
+            if (press && e.button <= 5)
+                frame->onWheel(where, e.button == 4 ? 1.f : -1.f, buttonsOf(e.state, 0));
+            return;
+        }
+        const int32_t buttons = buttonsOf(press ? e.state : 0, e.button);
+        if (press)
+        {
+            if (frame->onMouseDown(where, buttons) != kMouseEventNotHandled)
+                XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        }
+        else
+            frame->onMouseUp(where, buttons);
     }
 
     // Draws what changed into the back buffer and copies those rectangles to the window.
