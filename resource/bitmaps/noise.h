@@ -1,5 +1,6 @@
-// Deterministic noise from integer hashing: the images come out bit-identical on
-// every machine, so a rebuild never shows up as a changed picture.
+// Deterministic noise from integer hashing rather than a library generator whose
+// sequence may differ between standard libraries: the textures are the same on
+// every build machine.
 #pragma once
 
 #include <cmath>
