@@ -14,6 +14,8 @@ packages=(
     libcairo2-dev libpango1.0-dev libpng-dev  # drawing the editor's bitmaps at build time
     fonts-liberation                # the editor's Arial, metric-compatible
     libexpat1-dev                   # reading the editor's layout description
+    libx11-dev                      # the editor's window inside the host's
+    xvfb xauth x11-utils            # the editor's tests run in a private X server
 )
 
 missing=()

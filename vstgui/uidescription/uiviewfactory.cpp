@@ -235,7 +235,9 @@ CView* createView(const UIAttributes& attributes, const IUIDescription* descript
 
     // Each class applies its own attributes, then its bases' down to CView.
     CView* view = nullptr;
-    if (className == "CViewContainer")
+    if (className == "CView")
+        view = new CView(empty);
+    else if (className == "CViewContainer")
     {
         auto* c = new CViewContainer(empty);
         applyContainer(c, x);
