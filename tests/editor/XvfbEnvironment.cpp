@@ -27,13 +27,15 @@ void XvfbEnvironment::SetUp()
         _exit(127);
     }
     close(fds[1]);
-    char number[32] = {};
-    const ssize_t n = read(fds[0], number, sizeof number - 1);
+    // The number comes as text ending in a newline, possibly in pieces; the pipe stays
+    // open until the whole line is in, or the server fails writing it and quits.
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number.push_back(c);
     close(fds[0]);
-    ASSERT_GT(n, 0) << "Xvfb did not start; install xvfb or run with DISPLAY set";
-    std::string name = ":" + std::string(number, static_cast<size_t>(n));
-    while (!name.empty() && (name.back() == '\n' || name.back() == ' '))
-        name.pop_back();
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start; install xvfb or run with DISPLAY set";
+    const std::string name = ":" + number;
     setenv("DISPLAY", name.c_str(), 1);
 }
 
