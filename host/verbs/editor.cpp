@@ -125,8 +125,13 @@ int runEditor(Arguments& arguments)
     for (const ParameterSetting& s : o.settings)
         setParameter(s);
 
-    IPtr<EditHandler> handler = owned(new EditHandler(
-        o.verbose ? &std::cout : nullptr, [&](ParamID id, double v) { player->send(id, v); }));
+    IPtr<EditHandler> handler =
+        owned(new EditHandler(o.verbose ? &std::cout : nullptr, [&](ParamID id, double v) {
+            // As a DAW records it: the value stands in the controller and goes to the
+            // processor with the next block.
+            controller->setParamNormalized(id, v);
+            player->send(id, v);
+        }));
     controller->setComponentHandler(handler);
 
     IPtr<IPlugView> view = owned(controller->createView(ViewType::kEditor));

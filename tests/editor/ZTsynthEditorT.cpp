@@ -280,3 +280,95 @@ TEST_F(EditorTest, CreateViewMakesANewEditorForTheEditorNameOnly)
     first->release();
     second->release();
 }
+
+namespace {
+
+// A mouse gesture in window coordinates, delivered through the frame.
+struct Drag
+{
+    CPoint press;
+    CPoint to;
+    int32_t modifiers;
+};
+
+void perform(CFrame& frame, const Drag& d)
+{
+    CPoint p = d.press;
+    frame.onMouseDown(p, kLButton | d.modifiers);
+    CPoint m = d.to;
+    frame.onMouseMoved(m, kLButton | d.modifiers);
+    frame.onMouseUp(m, d.modifiers);
+}
+
+} // namespace
+
+TEST_F(EditorTest, KnobDragsFollowTheHostKnobMode)
+{
+    // Presence (parameter 1) has its centre at (341, 111) and starts at 0.5.
+    struct Case
+    {
+        const char* what;
+        Vst::KnobMode mode;
+        Drag drag;
+        double expected;
+    };
+    const Case cases[] = {
+        {"linear, 40 px up", Vst::kLinearMode, {{341, 111}, {341, 71}, 0}, 0.70},
+        {"linear with Shift: finer",
+         Vst::kLinearMode,
+         {{341, 111}, {341, 71}, kShift},
+         0.5 + 40.0 / 300},
+        {"linear, 150 px up: the end", Vst::kLinearMode, {{341, 111}, {341, -39}, 0}, 1.0},
+        {"linear, right counts as up", Vst::kLinearMode, {{341, 111}, {361, 111}, 0}, 0.6},
+        {"circular: pointing right", Vst::kCircularMode, {{341, 90}, {371, 111}, 0}, 0.5 + 1.0 / 3},
+        {"circular: pointing left", Vst::kCircularMode, {{341, 90}, {311, 111}, 0}, 0.5 - 1.0 / 3},
+        {"Alt swaps circular for linear", Vst::kCircularMode, {{341, 111}, {341, 71}, kAlt}, 0.70},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        controller->setParamNormalized(1, 0.5);
+        controller->setKnobMode(c.mode);
+        recorder->edits.clear();
+        perform(frame(), c.drag);
+        EXPECT_NEAR(controller->getParamNormalized(1), c.expected, 1e-6);
+        ASSERT_GE(recorder->edits.size(), 3u);
+        EXPECT_EQ(recorder->edits.front(), (RecordedEdit{RecordedEdit::Begin, 1, 0}));
+        EXPECT_EQ(recorder->edits.back(), (RecordedEdit{RecordedEdit::End, 1, 0}));
+        for (size_t i = 1; i + 1 < recorder->edits.size(); ++i)
+            EXPECT_EQ(recorder->edits[i].kind, RecordedEdit::Perform);
+        EXPECT_NEAR(recorder->edits[recorder->edits.size() - 2].value, c.expected, 1e-6);
+    }
+    controller->setKnobMode(Vst::kCircularMode);
+}
+
+TEST_F(EditorTest, CtrlClickResetsAndTheWheelSteps)
+{
+    // Volume of layer A: centre (36, 246), default 100 %.
+    controller->setParamNormalized(100, 0.3);
+    recorder->edits.clear();
+    perform(frame(), {{36, 246}, {36, 246}, kControl});
+    EXPECT_EQ(controller->getParamNormalized(100), 1.0);
+    EXPECT_EQ(recorder->edits, (std::vector<RecordedEdit>{{RecordedEdit::Begin, 100, 0},
+                                                          {RecordedEdit::Perform, 100, 1.0},
+                                                          {RecordedEdit::End, 100, 0}}));
+
+    controller->setParamNormalized(1, 0.5);
+    frame().onWheel(CPoint(341, 111), 1.f, 0);
+    EXPECT_NEAR(controller->getParamNormalized(1), 0.6, 1e-6);
+    frame().onWheel(CPoint(341, 111), 1.f, kShift);
+    EXPECT_NEAR(controller->getParamNormalized(1), 0.61, 1e-6);
+    frame().onWheel(CPoint(341, 111), -1.f, 0);
+    EXPECT_NEAR(controller->getParamNormalized(1), 0.51, 1e-6);
+}
+
+TEST_F(EditorTest, ReadOnlyFieldsAndPicturesTakeNoEdits)
+{
+    // The voice counter at (505, 137) ignores the mouse; the wave picture swallows it.
+    for (CPoint p : {CPoint(505, 137), CPoint(142, 377)})
+    {
+        frame().onMouseDown(p, kLButton);
+        frame().onMouseUp(p, 0);
+    }
+    EXPECT_TRUE(recorder->edits.empty());
+}

@@ -29,6 +29,13 @@ public:
     // Setting the filmstrip recounts its frames from the image height.
     void setBackground(CBitmap* bitmap) override;
 
+    // Turning with the mouse: a drag in the host's knob mode (circular, or linear with
+    // Alt swapping the two), Ctrl+click for the default value, and the wheel.
+    CMouseEventResult onMouseDown(CPoint& where, const int32_t& buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, const int32_t& buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, const int32_t& buttons) override;
+    bool onWheel(const CPoint& where, float distance, const int32_t& buttons) override;
+
     // The frame the current value shows: floor(normalized value x (frames - 1)).
     int32_t currentFrame() const;
     void draw(CDrawContext* context) override;
@@ -40,6 +47,16 @@ private:
     float zoomFactor = 1.5f;
     CCoord heightOfOneImage;
     int32_t subPixmaps;
+
+    // The drag in progress.
+    bool dragging = false;
+    bool linearDrag = false;
+    bool fineDrag = false; // Shift held: linear drags move by smaller steps
+    CPoint dragStart;
+    float dragStartValue = 0.f;
+
+    float circularValueAt(const CPoint& where) const;
+    void changeTo(float normalized);
 };
 
 } // namespace VSTGUI
