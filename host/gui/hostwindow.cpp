@@ -12,6 +12,22 @@ namespace zthost {
 
 using namespace Steinberg;
 
+class HostWindow::Connection : public FObject, public Linux::IEventHandler
+{
+public:
+    explicit Connection(HostWindow& w) : window(w) {}
+    void PLUGIN_API onFDIsSet(Linux::FileDescriptor) SMTG_OVERRIDE { window.processEvents(); }
+
+    OBJ_METHODS(Connection, FObject)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(Linux::IEventHandler)
+    END_DEFINE_INTERFACES(FObject)
+    REFCOUNT_METHODS(FObject)
+
+private:
+    HostWindow& window;
+};
+
 HostWindow::HostWindow(RunLoop& loop, int w, int h, const std::string& title)
     : runLoop(loop), width(w), height(h)
 {
@@ -38,12 +54,13 @@ HostWindow::HostWindow(RunLoop& loop, int w, int h, const std::string& title)
     XSelectInput(display, window, StructureNotifyMask);
     XMapWindow(display, window);
     XSync(display, False);
-    runLoop.registerEventHandler(this, ConnectionNumber(display));
+    connection = owned(new Connection(*this));
+    runLoop.registerEventHandler(connection, ConnectionNumber(display));
 }
 
 HostWindow::~HostWindow()
 {
-    runLoop.unregisterEventHandler(this);
+    runLoop.unregisterEventHandler(connection);
     XDestroyWindow(display, window);
     XCloseDisplay(display);
 }
@@ -52,7 +69,6 @@ tresult PLUGIN_API HostWindow::queryInterface(const TUID iid, void** obj)
 {
     QUERY_INTERFACE(iid, obj, FUnknown::iid, IPlugFrame)
     QUERY_INTERFACE(iid, obj, IPlugFrame::iid, IPlugFrame)
-    QUERY_INTERFACE(iid, obj, Linux::IEventHandler::iid, Linux::IEventHandler)
     // Plug-ins find the run loop through their frame.
     if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
     {
@@ -74,7 +90,7 @@ tresult PLUGIN_API HostWindow::resizeView(IPlugView* view, ViewRect* newSize)
     return view->onSize(newSize);
 }
 
-void PLUGIN_API HostWindow::onFDIsSet(Linux::FileDescriptor)
+void HostWindow::processEvents()
 {
     while (XPending(display) > 0)
     {

@@ -13,9 +13,7 @@ struct _XDisplay;
 
 namespace zthost {
 
-class HostWindow : public Steinberg::FObject,
-                   public Steinberg::IPlugFrame,
-                   public Steinberg::Linux::IEventHandler
+class HostWindow : public Steinberg::FObject, public Steinberg::IPlugFrame
 {
 public:
     // Opens the display (DISPLAY) and a window of the given size titled title; throws
@@ -38,8 +36,8 @@ public:
     // IPlugFrame: the window follows the view's size.
     Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view,
                                              Steinberg::ViewRect* newSize) SMTG_OVERRIDE;
-    // Linux::IEventHandler: the window's own connection.
-    void PLUGIN_API onFDIsSet(Steinberg::Linux::FileDescriptor fd) SMTG_OVERRIDE;
+    // Handles what arrives on the window's own connection (the close button).
+    void processEvents();
 
     OBJ_METHODS(HostWindow, FObject)
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid,
@@ -47,7 +45,11 @@ public:
     REFCOUNT_METHODS(FObject)
 
 private:
+    class Connection;
     RunLoop& runLoop;
+    // Watches the window's connection; a separate object, so that the run loop's
+    // reference to it does not keep the window alive.
+    Steinberg::IPtr<Steinberg::Linux::IEventHandler> connection;
     ::_XDisplay* display = nullptr;
     unsigned long window = 0;
     unsigned long deleteAtom = 0;

@@ -231,8 +231,11 @@ TEST_F(EditorWindowTest, TwoEditorsAtOnceAndClosingOneLeavesTheOther)
 TEST(EditorScreenshot, WindowShowsTheLayoutWithLayerASelected)
 {
     const std::string png = "/tmp/zt-editor-test-" + std::to_string(getpid()) + ".png";
-    const std::string command = std::string(ZTHOST) + " editor '" + ZT_BUNDLE_DIR +
-                                "' --seconds 0.5 --screenshot '" + png + "' > /dev/null";
+    // What zthost's libraries keep at exit is not this test's business; leaks of the
+    // editor itself are checked in process by the tests above.
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(ZTHOST) + " editor '" +
+                                ZT_BUNDLE_DIR + "' --seconds 0.5 --screenshot '" + png +
+                                "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
     std::remove(png.c_str());

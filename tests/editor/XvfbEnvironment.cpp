@@ -18,11 +18,13 @@ void XvfbEnvironment::SetUp()
     ASSERT_GE(server, 0);
     if (server == 0)
     {
-        // The server writes its display number to the pipe once it accepts clients.
+        // The server writes its display number to the pipe once it accepts clients. It
+        // must not reset when the last client leaves: the next test would find it
+        // refusing connections for a moment.
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
+               "tcp", "-noreset", static_cast<char*>(nullptr));
         std::perror("cannot start Xvfb (install the xvfb package)");
         _exit(127);
     }
