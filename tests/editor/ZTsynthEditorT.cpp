@@ -6,6 +6,7 @@
 #include "vstgui/lib/controls/cknob.h"
 #include "vstgui/lib/controls/cmoviebitmap.h"
 #include "vstgui/lib/controls/coptionmenu.h"
+#include "vstgui/lib/controls/coptionmenupopup.h"
 #include "vstgui/lib/controls/ctextedit.h"
 #include "vstgui/lib/controls/cvumeter.h"
 
@@ -371,4 +372,119 @@ TEST_F(EditorTest, ReadOnlyFieldsAndPicturesTakeNoEdits)
         frame().onMouseUp(p, 0);
     }
     EXPECT_TRUE(recorder->edits.empty());
+}
+
+namespace {
+
+// Keys as a host forwards them (IPlugView::onKeyDown): characters, or VST 3's virtual
+// key codes (4 Return, 6 Escape).
+constexpr int16 kKeyReturn = 4;
+constexpr int16 kKeyEscape = 6;
+
+tresult type(IPlugView& view, const std::string& text)
+{
+    tresult result = kResultTrue;
+    for (char c : text)
+        if (view.onKeyDown(static_cast<char16>(c), 0, 0) != kResultTrue)
+            result = kResultFalse;
+    return result;
+}
+
+void clickAt(CFrame& frame, CCoord x, CCoord y)
+{
+    CPoint p(x, y);
+    frame.onMouseDown(p, kLButton);
+    frame.onMouseUp(p, 0);
+}
+
+} // namespace
+
+TEST_F(EditorTest, TypingIntoAValueField)
+{
+    // The master volume field at (291, 137).
+    struct Case
+    {
+        const char* what;
+        std::string typed;
+        int16 finish; // a key, or 0 for a click elsewhere
+        bool sent;
+        double value; // parameter 0 afterwards
+    };
+    const Case cases[] = {
+        {"Return commits", "50", kKeyReturn, true, 0.5},
+        {"a click elsewhere commits", "25", 0, true, 0.25},
+        {"Escape puts the old text back", "50", kKeyEscape, false, 1.0},
+        {"text the parameter refuses is not sent", "abc", kKeyReturn, false, 1.0},
+        {"unchanged text is not sent", "", kKeyReturn, false, 1.0},
+    };
+    auto* field = firstWithTag<CTextEdit>(frame(), 0);
+    ASSERT_NE(field, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        controller->setParamNormalized(0, 1.0);
+        const std::string before = field->getText();
+        recorder->edits.clear();
+
+        clickAt(frame(), 291, 137);
+        ASSERT_TRUE(field->isEditing());
+        EXPECT_EQ(type(*editor, c.typed), kResultTrue);
+        if (c.finish)
+            EXPECT_EQ(editor->onKeyDown(0, c.finish, 0), kResultTrue);
+        else
+            clickAt(frame(), 300, 10);
+        EXPECT_FALSE(field->isEditing());
+
+        EXPECT_EQ(controller->getParamNormalized(0), c.value);
+        if (c.sent)
+            EXPECT_EQ(recorder->edits,
+                      (std::vector<RecordedEdit>{{RecordedEdit::Begin, 0, 0},
+                                                 {RecordedEdit::Perform, 0, c.value},
+                                                 {RecordedEdit::End, 0, 0}}));
+        else
+        {
+            EXPECT_TRUE(recorder->edits.empty());
+            EXPECT_EQ(field->getText(), before);
+        }
+        EXPECT_EQ(field->getText(), parameterText(*controller, 0));
+    }
+    // Without a focused field the host keeps its keys; a voice counter takes no focus.
+    EXPECT_EQ(editor->onKeyDown('5', 0, 0), kResultFalse);
+    clickAt(frame(), 505, 137);
+    EXPECT_EQ(editor->onKeyDown('5', 0, 0), kResultFalse);
+    EXPECT_TRUE(recorder->edits.empty());
+}
+
+TEST_F(EditorTest, WaveMenuOpensAListAndChoosingIsOneEdit)
+{
+    // The AM wave menu at (130, 400), 60 x 15; its picture at (130, 365).
+    auto* picture = firstWithTag<CMovieBitmap>(frame(), 110);
+    clickAt(frame(), 160, 407);
+    ASSERT_TRUE(frame().isOverlayOpen());
+    auto* popup = dynamic_cast<COptionMenuPopup*>(frame().getOverlay()->getView(0));
+    ASSERT_NE(popup, nullptr);
+    // The current entry's row lies over the menu; one 20-pixel row per wave.
+    EXPECT_EQ(popup->getListRect().top, 400);
+    EXPECT_EQ(popup->getListRect().getHeight(), 100);
+    CPoint over(160, 470);
+    frame().onMouseMoved(over, 0);
+    EXPECT_EQ(popup->getHoveredRow(), 3);
+    clickAt(frame(), 160, 470);
+    EXPECT_FALSE(frame().isOverlayOpen());
+    EXPECT_EQ(recorder->edits, (std::vector<RecordedEdit>{{RecordedEdit::Begin, 110, 0},
+                                                          {RecordedEdit::Perform, 110, 0.75},
+                                                          {RecordedEdit::End, 110, 0}}));
+    EXPECT_EQ(picture->currentFrame(), 3);
+
+    // Escape, or a click outside the list, closes it and changes nothing.
+    recorder->edits.clear();
+    clickAt(frame(), 160, 407);
+    ASSERT_TRUE(frame().isOverlayOpen());
+    EXPECT_EQ(editor->onKeyDown(0, kKeyEscape, 0), kResultTrue);
+    EXPECT_FALSE(frame().isOverlayOpen());
+    clickAt(frame(), 160, 407);
+    clickAt(frame(), 400, 20);
+    EXPECT_FALSE(frame().isOverlayOpen());
+    EXPECT_TRUE(recorder->edits.empty());
+    EXPECT_EQ(controller->getParamNormalized(110), 0.75);
 }

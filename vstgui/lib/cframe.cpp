@@ -25,7 +25,7 @@ CFrame::CFrame(const CRect& r, VSTGUIEditorInterface* e)
 CFrame::~CFrame()
 {
     close();
-    focusView = nullptr;
+    focusView = nullptr; // nobody commits into a closing editor
     overlay->removeAll();
     overlay->setParentView(nullptr);
     overlay->forget();
@@ -121,9 +121,98 @@ void CFrame::setFocusView(CView* view)
     CView* previous = focusView;
     focusView = view;
     if (previous)
+    {
+        previous->looseFocus();
         previous->invalid();
-    if (view)
+    }
+    if (view && focusView == view)
+    {
+        view->takeFocus();
         view->invalid();
+    }
+}
+
+void CFrame::showOverlay(CView* view)
+{
+    overlay->addView(view);
+    overlay->setVisible(true);
+    overlay->invalid();
+}
+
+void CFrame::closeOverlay(CView* view)
+{
+    if (view == focusView)
+        setFocusView(nullptr);
+    overlay->invalid();
+    overlay->removeView(view);
+    if (overlay->getNbViews() == 0)
+        overlay->setVisible(false);
+}
+
+CMouseEventResult CFrame::onMouseDown(CPoint& where, const int32_t& buttons)
+{
+    if (isOverlayOpen())
+    {
+        // The topmost popup takes every press, inside or outside its list; it may
+        // close itself meanwhile, so it is held until it returns.
+        CView* popup = overlay->getView(overlay->getNbViews() - 1);
+        popup->remember();
+        const CMouseEventResult result = popup->onMouseDown(where, buttons);
+        popup->forget();
+        return result;
+    }
+    if (focusView && !focusView->getFrameRect().pointInside(where))
+        setFocusView(nullptr);
+    return CViewContainer::onMouseDown(where, buttons);
+}
+
+CMouseEventResult CFrame::onMouseUp(CPoint& where, const int32_t& buttons)
+{
+    if (isOverlayOpen())
+        return kMouseEventHandled;
+    return CViewContainer::onMouseUp(where, buttons);
+}
+
+CMouseEventResult CFrame::onMouseMoved(CPoint& where, const int32_t& buttons)
+{
+    if (isOverlayOpen())
+        return overlay->getView(overlay->getNbViews() - 1)->onMouseMoved(where, buttons);
+    return CViewContainer::onMouseMoved(where, buttons);
+}
+
+bool CFrame::onWheel(const CPoint& where, float distance, const int32_t& buttons)
+{
+    if (isOverlayOpen())
+        return false;
+    return CViewContainer::onWheel(where, distance, buttons);
+}
+
+int32_t CFrame::onKeyDown(VstKeyCode& key)
+{
+    if (keyboardHook)
+        if (const int32_t result = keyboardHook->onKeyDown(key, this); result != -1)
+            return result;
+    if (!focusView)
+        return -1;
+    // The focus view may close itself (a popup) while it handles the key.
+    CView* view = focusView;
+    view->remember();
+    const int32_t result = view->onKeyDown(key);
+    view->forget();
+    return result;
+}
+
+int32_t CFrame::onKeyUp(VstKeyCode& key)
+{
+    if (keyboardHook)
+        if (const int32_t result = keyboardHook->onKeyUp(key, this); result != -1)
+            return result;
+    return focusView ? focusView->onKeyUp(key) : -1;
+}
+
+bool CFrame::getCurrentMousePosition(CPoint& where) const
+{
+    return platformFrame && platformFrame->getCurrentMousePosition(where);
 }
 
 void CFrame::willRemoveView(CView* view)

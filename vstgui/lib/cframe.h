@@ -39,8 +39,8 @@ class IKeyboardHook
 public:
     virtual ~IKeyboardHook() = default;
     // -1: not handled; 1: consumed.
-    virtual int32_t onKeyDown(const int32_t& virtualKeyOrChar, CFrame* frame) = 0;
-    virtual int32_t onKeyUp(const int32_t& virtualKeyOrChar, CFrame* frame) = 0;
+    virtual int32_t onKeyDown(const VstKeyCode& key, CFrame* frame) = 0;
+    virtual int32_t onKeyUp(const VstKeyCode& key, CFrame* frame) = 0;
 };
 
 // The window a frame is shown in; made by the platform layer on open.
@@ -50,6 +50,8 @@ public:
     virtual ~IPlatformFrame() = default;
     // Unregisters from the host, destroys the window and lets go of the display.
     virtual void close() = 0;
+    // Where the pointer is, in frame coordinates; false when it cannot be told.
+    virtual bool getCurrentMousePosition(CPoint& where) const = 0;
 };
 
 // What the platform layer needs to open a frame in a host's window.
@@ -91,13 +93,32 @@ public:
     // of the frame's size.
     void drawToSurface(cairo_surface_t* surface, const CRect& r);
 
-    // The view that receives keys; null for none.
+    // The view that receives keys; null for none. The former focus view is told first
+    // (a text field commits what was typed).
     void setFocusView(CView* view);
     CView* getFocusView() const { return focusView; }
 
     // A layer above the content, as large as the frame, for popups. Empty and
     // invisible until a view is added to it.
     CViewContainer* getOverlay() const { return overlay; }
+    // Shows a view (a popup) in the overlay; it takes the mouse and keys until it
+    // closes itself with closeOverlay. Takes over the caller's reference.
+    void showOverlay(CView* view);
+    void closeOverlay(CView* view);
+    bool isOverlayOpen() const { return overlay->getNbViews() > 0; }
+
+    // Input from the window (frame coordinates): an open overlay comes first; a press
+    // outside the focus view takes the focus away (committing a text field) before
+    // it reaches the view under the pointer.
+    CMouseEventResult onMouseDown(CPoint& where, const int32_t& buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, const int32_t& buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, const int32_t& buttons) override;
+    bool onWheel(const CPoint& where, float distance, const int32_t& buttons) override;
+    // Keys go to the keyboard hook, then to the focus view: 1 when consumed, else -1.
+    int32_t onKeyDown(VstKeyCode& key) override;
+    int32_t onKeyUp(VstKeyCode& key) override;
+    // The pointer's position in frame coordinates, when the window can tell.
+    bool getCurrentMousePosition(CPoint& where) const;
 
     // The frame's timer tick: editor idle work, and about 30 times a second the
     // views' own idle work (meters falling).

@@ -5,6 +5,7 @@
 #include "vstgui/lib/cbitmap.h"
 #include "vstgui/lib/cdrawcontext.h"
 #include "vstgui/lib/crect.h"
+#include "vstgui/lib/vstkeycode.h"
 
 #include <string>
 
@@ -45,6 +46,12 @@ public:
     // Views that take key events (text fields, menus) say so; the frame's focus slot
     // holds at most one of them.
     virtual bool wantsFocus() const { return false; }
+    // The frame calls these when the view gains or loses the focus slot.
+    virtual void takeFocus() {}
+    virtual void looseFocus() {}
+    // Keys for the focus view: 1 when consumed, -1 when not.
+    virtual int32_t onKeyDown(VstKeyCode& /*key*/) { return -1; }
+    virtual int32_t onKeyUp(VstKeyCode& /*key*/) { return -1; }
 
     // Schedules a redraw of the whole view on the next frame tick.
     virtual void invalid();

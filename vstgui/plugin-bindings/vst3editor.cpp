@@ -105,6 +105,7 @@ void VST3Editor::close()
 
 void VST3Editor::releaseListeners()
 {
+    textEditsOpen.clear();
     for (auto& [tag, listener] : listeners)
         listener->release();
     listeners.clear();
@@ -205,6 +206,11 @@ void VST3Editor::valueChanged(CControl* control)
             edit->updateText();
             return;
         }
+        if (control->isEditing() && textEditsOpen.insert(control).second)
+            getController()->beginEdit(id);
+        getController()->setParamNormalized(id, value);
+        getController()->performEdit(id, value);
+        return;
     }
     getController()->setParamNormalized(id, value);
     getController()->performEdit(id, value);
@@ -212,6 +218,8 @@ void VST3Editor::valueChanged(CControl* control)
 
 void VST3Editor::controlBeginEdit(CControl* control)
 {
+    if (dynamic_cast<CTextEdit*>(control))
+        return; // opened by valueChanged once the text parsed
     if (ParameterChangeListener* listener = listenerFor(control->getTag()))
         if (listener->getParameter())
             getController()->beginEdit(listener->getParameterID());
@@ -222,10 +230,16 @@ void VST3Editor::controlEndEdit(CControl* control)
     ParameterChangeListener* listener = listenerFor(control->getTag());
     if (!listener || !listener->getParameter())
         return;
-    getController()->endEdit(listener->getParameterID());
-    // The field shows the parameter's own rendering of what was typed ("50" → "50.0").
     if (auto* edit = dynamic_cast<CTextEdit*>(control))
+    {
+        const bool opened = textEditsOpen.erase(control) > 0;
+        if (opened)
+            getController()->endEdit(listener->getParameterID());
+        // The field shows the parameter's own rendering of what was typed ("50" → "50.0").
         edit->updateText();
+        return;
+    }
+    getController()->endEdit(listener->getParameterID());
 }
 
 void VST3Editor::controlTagWillChange(CControl* control)

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace VSTGUI {
@@ -62,9 +63,11 @@ public:
     // IMouseObserver
     void onMouseEntered(CView*, CFrame*) override {}
     void onMouseExited(CView*, CFrame*) override {}
-    // IKeyboardHook
-    int32_t onKeyDown(const int32_t&, CFrame*) override { return -1; }
-    int32_t onKeyUp(const int32_t&, CFrame*) override { return -1; }
+    // IKeyboardHook (the host's keys arrive through VSTGUIEditor's onKeyDown/onKeyUp)
+    using VSTGUIEditor::onKeyDown;
+    using VSTGUIEditor::onKeyUp;
+    int32_t onKeyDown(const VstKeyCode&, CFrame*) override { return -1; }
+    int32_t onKeyUp(const VstKeyCode&, CFrame*) override { return -1; }
 
     const UIDescription* getUIDescription() const { return description.get(); }
 
@@ -83,6 +86,9 @@ private:
     // One listener per tag that controls carry; it owns nothing but its reference on
     // the parameter.
     std::map<int32_t, ParameterChangeListener*> listeners;
+    // Text fields whose edit reached the host: a typed text opens its edit only once it
+    // parsed, so that refused text sends nothing at all.
+    std::set<CControl*> textEditsOpen;
 
     ParameterChangeListener* listenerFor(int32_t tag) const;
     void attachControl(CControl* control);

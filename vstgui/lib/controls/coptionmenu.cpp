@@ -1,5 +1,8 @@
 #include "vstgui/lib/controls/coptionmenu.h"
 
+#include "vstgui/lib/cframe.h"
+#include "vstgui/lib/controls/coptionmenupopup.h"
+
 namespace VSTGUI {
 
 COptionMenu::COptionMenu(const CRect& size, CControlListener* l, int32_t t, CBitmap* background,
@@ -39,6 +42,28 @@ void COptionMenu::setValue(float v)
 std::string COptionMenu::getDisplayText() const
 {
     return getEntry(getCurrentIndex());
+}
+
+CMouseEventResult COptionMenu::onMouseDown(CPoint&, const int32_t& buttons)
+{
+    if (!(buttons & kLButton) || getNbEntries() == 0)
+        return kMouseEventNotHandled;
+    CFrame* frame = getFrame();
+    if (!frame)
+        return kMouseEventNotHandled;
+    frame->setFocusView(nullptr);
+    auto* popup = new COptionMenuPopup(this);
+    frame->showOverlay(popup);
+    frame->setFocusView(popup);
+    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+void COptionMenu::chooseEntry(int32_t index)
+{
+    beginEdit();
+    setValue(static_cast<float>(index));
+    valueChanged();
+    endEdit();
 }
 
 } // namespace VSTGUI

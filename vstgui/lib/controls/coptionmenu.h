@@ -32,6 +32,12 @@ public:
     std::string getDisplayText() const override;
     bool wantsFocus() const override { return true; }
 
+    // A left click opens the list in the frame's overlay; choosing an entry is one
+    // edit (even choosing the current one), Escape or a click outside changes nothing.
+    CMouseEventResult onMouseDown(CPoint& where, const int32_t& buttons) override;
+    // Sets the entry as a user choice: begin, value, valueChanged, end.
+    void chooseEntry(int32_t index);
+
     void setPopupStyle(bool v)
     {
         menuStyle = v ? (menuStyle | kPopupStyle) : (menuStyle & ~kPopupStyle);

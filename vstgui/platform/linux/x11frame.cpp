@@ -1,6 +1,7 @@
 #include "vstgui/platform/linux/x11frame.h"
 
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cairo.h>
@@ -148,6 +149,23 @@ public:
 
     unsigned long getWindowId() const override { return window; }
 
+    bool getCurrentMousePosition(CPoint& where) const override
+    {
+        if (!display)
+            return false;
+        Window root = 0;
+        Window child = 0;
+        int rootX = 0;
+        int rootY = 0;
+        int x = 0;
+        int y = 0;
+        unsigned mask = 0;
+        if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask))
+            return false;
+        where = CPoint(x, y);
+        return true;
+    }
+
     void onEvent() override
     {
         if (display)
@@ -195,6 +213,8 @@ private:
             case MapNotify: frame->invalid(); break;
             case ButtonPress:
             case ButtonRelease: onButton(event.xbutton); break;
+            case KeyPress:
+            case KeyRelease: onKey(event.xkey); break;
             case MotionNotify:
             {
                 CPoint where(event.xmotion.x, event.xmotion.y);
@@ -222,6 +242,60 @@ private:
         if (state & (Mod1Mask | Mod5Mask))
             buttons |= kAlt;
         return buttons;
+    }
+
+    // A key as the frame takes it: a virtual key for editing and navigation keys, else
+    // the character the keysym stands for (Latin-1 and Unicode keysyms).
+    static VstKeyCode keyCodeOf(KeySym sym, unsigned state)
+    {
+        VstKeyCode key;
+        struct Virtual
+        {
+            KeySym sym;
+            unsigned char virt;
+        };
+        static const Virtual kVirtual[] = {
+            {XK_BackSpace, VKEY_BACK},     {XK_Tab, VKEY_TAB},       {XK_Return, VKEY_RETURN},
+            {XK_KP_Enter, VKEY_ENTER},     {XK_Escape, VKEY_ESCAPE}, {XK_End, VKEY_END},
+            {XK_Home, VKEY_HOME},          {XK_Left, VKEY_LEFT},     {XK_Up, VKEY_UP},
+            {XK_Right, VKEY_RIGHT},        {XK_Down, VKEY_DOWN},     {XK_Page_Up, VKEY_PAGEUP},
+            {XK_Page_Down, VKEY_PAGEDOWN}, {XK_Delete, VKEY_DELETE}, {XK_Insert, VKEY_INSERT},
+        };
+        for (const Virtual& v : kVirtual)
+            if (v.sym == sym)
+                key.virt = v.virt;
+        if (!key.virt)
+        {
+            if (sym >= 0x20 && sym <= 0xFF)
+                key.character = static_cast<int32_t>(sym);
+            else if (sym >= 0x01000100 && sym <= 0x0110FFFF)
+                key.character = static_cast<int32_t>(sym - 0x01000000);
+            else if (sym >= XK_KP_0 && sym <= XK_KP_9)
+                key.character = static_cast<int32_t>('0' + (sym - XK_KP_0));
+            else if (sym == XK_KP_Decimal)
+                key.character = '.';
+        }
+        if (state & ShiftMask)
+            key.modifier |= MODIFIER_SHIFT;
+        if (state & (Mod1Mask | Mod5Mask))
+            key.modifier |= MODIFIER_ALTERNATE;
+        if (state & ControlMask)
+            key.modifier |= MODIFIER_COMMAND;
+        return key;
+    }
+
+    void onKey(XKeyEvent& e)
+    {
+        char text[8];
+        KeySym sym = NoSymbol;
+        XLookupString(&e, text, sizeof text, &sym, nullptr);
+        VstKeyCode key = keyCodeOf(sym, e.state);
+        if (!key.virt && !key.character)
+            return;
+        if (e.type == KeyPress)
+            frame->onKeyDown(key);
+        else
+            frame->onKeyUp(key);
     }
 
     void onButton(const XButtonEvent& e)

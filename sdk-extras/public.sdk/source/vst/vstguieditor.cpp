@@ -179,20 +179,44 @@ tresult PLUGIN_API VSTGUIEditor::onSize(ViewRect* newSize)
     return EditorView::onSize(newSize);
 }
 
-tresult PLUGIN_API VSTGUIEditor::onKeyDown(char16, int16, int16)
+namespace {
+
+// The SDK's virtual key codes and modifier bits are numbered as VSTGUI's key codes.
+VSTGUI::VstKeyCode keyCodeOf(char16 key, int16 keyMsg, int16 modifiers)
 {
-    // No view takes keys yet; the host keeps them.
-    return kResultFalse;
+    VSTGUI::VstKeyCode code;
+    code.character = key;
+    code.virt = static_cast<unsigned char>(keyMsg);
+    code.modifier = static_cast<unsigned char>(modifiers);
+    if (code.virt == VSTGUI::VKEY_SPACE && code.character == 0)
+        code.character = ' ';
+    return code;
 }
 
-tresult PLUGIN_API VSTGUIEditor::onKeyUp(char16, int16, int16)
+} // namespace
+
+tresult PLUGIN_API VSTGUIEditor::onKeyDown(char16 key, int16 keyMsg, int16 modifiers)
 {
-    return kResultFalse;
+    if (!frame)
+        return kResultFalse;
+    VSTGUI::VstKeyCode code = keyCodeOf(key, keyMsg, modifiers);
+    return frame->onKeyDown(code) == 1 ? kResultTrue : kResultFalse;
 }
 
-tresult PLUGIN_API VSTGUIEditor::onWheel(float)
+tresult PLUGIN_API VSTGUIEditor::onKeyUp(char16 key, int16 keyMsg, int16 modifiers)
 {
-    return kResultFalse;
+    if (!frame)
+        return kResultFalse;
+    VSTGUI::VstKeyCode code = keyCodeOf(key, keyMsg, modifiers);
+    return frame->onKeyUp(code) == 1 ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API VSTGUIEditor::onWheel(float distance)
+{
+    VSTGUI::CPoint where;
+    if (!frame || !frame->getCurrentMousePosition(where))
+        return kResultFalse;
+    return frame->onWheel(where, distance, 0) ? kResultTrue : kResultFalse;
 }
 
 VSTGUI::int32_t VSTGUIEditor::getKnobMode() const
