@@ -165,17 +165,3 @@ std::vector<ParameterSetting> demoPatch()
 }
 
 } // namespace zthost
-
-// libsmf's load functions return without freeing the half-built file object when they
-// refuse a file. The leak is the library's and bounded (one object per refused file,
-// and zthost then exits), so the leak checker of sanitizer builds is told to let it be.
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
-{
-    return "leak:smf_new\n";
-}
-
-// ... and keeps quiet about having done so: a refused file is one line on stderr.
-extern "C" __attribute__((used)) const char* __lsan_default_options()
-{
-    return "print_suppressions=0";
-}
