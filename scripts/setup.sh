@@ -11,6 +11,12 @@ packages=(
     libsndfile1-dev                 # WAV output of the command-line host
     libsmf-dev                      # Standard MIDI files for the command-line host
     nlohmann-json3-dev              # JSON output of the command-line host
+    libjack-jackd2-dev jackd2       # live play as a JACK client (and its tests' server)
+    libcairo2-dev libpango1.0-dev libpng-dev  # drawing the editor's bitmaps at build time
+    fonts-liberation                # the editor's Arial, metric-compatible
+    libexpat1-dev                   # reading the editor's layout description
+    libx11-dev                      # the editor's window inside the host's
+    xvfb xauth x11-utils            # the editor's tests run in a private X server
     libtoml11-dev                   # preset sources written as TOML
     libtinyxml2-dev                 # the meta info inside .vstpreset files
     sox                             # spectrograms of the preset gallery

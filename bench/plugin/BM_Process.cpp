@@ -10,7 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstddef>
+#include <ctime>
 
 namespace {
 
@@ -32,12 +34,14 @@ struct Session
                                         owned(new ParameterChanges(32))};
     IPtr<ParameterChanges> outputs = owned(new ParameterChanges(8));
 
-    explicit Session(int32 sampleSize)
+    // With eight notes held (layers A and B) unless told otherwise; kOffline gives
+    // every voice whatever the machine is doing.
+    explicit Session(int32 sampleSize, bool withNotes = true, int32 mode = kRealtime)
     {
         processor->initialize(nullptr);
         SpeakerArrangement stereo = SpeakerArr::kStereo;
         processor->setBusArrangements(nullptr, 0, &stereo, 1);
-        ProcessSetup setup{kRealtime, sampleSize, kBlock, 48000.0};
+        ProcessSetup setup{mode, sampleSize, kBlock, 48000.0};
         processor->setupProcessing(setup);
         processor->setActive(true);
         data.prepare(*processor, kBlock, sampleSize);
@@ -48,7 +52,7 @@ struct Session
         int32 index = 0;
         changes->addParameterData(zt::spiSynthEnabled2, index)->addPoint(0, 1.0, index);
         data.inputParameterChanges = changes;
-        for (int16 note = 40; note < 64; note += 3)
+        for (int16 note = 40; withNotes && note < 64; note += 3)
         {
             Event e{};
             e.type = Event::kNoteOnEvent;
@@ -137,6 +141,96 @@ void BM_RecordHandlingOnly(benchmark::State& state)
         s.processMoving(turn);
 }
 
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A processor playing sixteen voices (layers A and B, a long release), held or
+// released, at a master volume that is either ordinary or so small that every sample
+// is a subnormal number in 32-bit (where the processor's flush-to-zero matters).
+struct TailSession
+{
+    Session session{kSample32, false, kOffline};
+
+    TailSession(bool released, double masterVolume)
+    {
+        auto& changes = *session.changes;
+        int32 index = 0;
+        changes.addParameterData(zt::spiMasterVolume, index)->addPoint(0, masterVolume, index);
+        changes.addParameterData(zt::layerParamId(0, zt::kEnvelopeOn), index)->addPoint(0, 1.0, index);
+        changes.addParameterData(zt::layerParamId(0, zt::kRelease), index)->addPoint(0, 0.3, index);
+        session.data.inputParameterChanges = &changes;
+        for (int16 note = 20; note < 100; note += 5)
+            addNote(Event::kNoteOnEvent, note);
+        session.process();
+        session.events->clear();
+        if (released)
+        {
+            for (int16 note = 20; note < 100; note += 5)
+                addNote(Event::kNoteOffEvent, note);
+            session.process();
+            session.events->clear();
+        }
+        changes.clearQueue();
+        session.data.inputParameterChanges = nullptr;
+    }
+    void addNote(Event::EventTypes type, int16 pitch)
+    {
+        Event e{};
+        e.type = static_cast<uint16>(type);
+        if (type == Event::kNoteOnEvent)
+            e.noteOn = {0, pitch, 0.0f, 0.8f, 0, -1};
+        else
+            e.noteOff = {0, pitch, 0.0f, -1, 0.0f};
+        session.events->addEvent(e);
+    }
+    // CPU seconds of one block; counts the subnormal samples it wrote.
+    double block(long& subnormals)
+    {
+        const double start = threadCpuSeconds();
+        session.process();
+        const double elapsed = threadCpuSeconds() - start;
+        for (int c = 0; c < 2; ++c)
+            for (int32 j = 0; j < kBlock; ++j)
+            {
+                const float x = session.data.outputs[0].channelBuffers32[c][j];
+                if (x != 0.0f && !std::isnormal(x))
+                    ++subnormals;
+            }
+        return elapsed;
+    }
+};
+
+// Release tails against held notes, blocks interleaved so that both see the same
+// machine: the ratio of their CPU time. Argument: master volume exponent (0: 1.0,
+// 128: 2^-128, where every sample would be subnormal without flush-to-zero).
+void BM_TailVersusSustain(benchmark::State& state)
+{
+    const double master = std::ldexp(1.0, -int(state.range(0)));
+    double held = 0.0, tail = 0.0;
+    long subnormals = 0;
+    for (auto _ : state)
+    {
+        TailSession sustain(false, master);
+        TailSession release(true, master);
+        double iteration = 0.0;
+        for (int b = 0; b < 188; ++b) // one second at 48 kHz
+        {
+            const double h = sustain.block(subnormals);
+            const double t = release.block(subnormals);
+            held += h;
+            tail += t;
+            iteration += h + t;
+        }
+        state.SetIterationTime(iteration);
+    }
+    state.counters["tail_over_sustain"] = tail / held;
+    state.counters["subnormal_samples"] = double(subnormals);
+}
+
 BENCHMARK(BM_ProcessRenderOnly)->Arg(kSample32)->Arg(kSample64);
 BENCHMARK(BM_ProcessWithChanges)
     ->Args({kSample32, 0})
@@ -144,6 +238,7 @@ BENCHMARK(BM_ProcessWithChanges)
     ->Args({kSample32, 32})
     ->Args({kSample64, 8});
 BENCHMARK(BM_RecordHandlingOnly)->Arg(0)->Arg(8)->Arg(32);
+BENCHMARK(BM_TailVersusSustain)->Arg(0)->Arg(128)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -136,14 +136,14 @@ std::vector<std::uint8_t> Instrument::savePreset() const
     return bytesOf(*stream);
 }
 
-void Instrument::start(double sampleRate, int32 maxBlock, int32 sampleSize)
+void Instrument::start(double sampleRate, int32 maxBlock, int32 sampleSize, int32 processMode)
 {
     SpeakerArrangement stereo = SpeakerArr::kStereo;
     check(audio->setBusArrangements(nullptr, 0, &stereo, 1), "setBusArrangements (stereo out)");
     if (audio->canProcessSampleSize(sampleSize) != kResultTrue)
         throw Error(std::string("the instrument cannot process ") +
                     (sampleSize == kSample64 ? "64" : "32") + "-bit samples");
-    ProcessSetup setup{kOffline, sampleSize, maxBlock, sampleRate};
+    ProcessSetup setup{processMode, sampleSize, maxBlock, sampleRate};
     check(audio->setupProcessing(setup), "setupProcessing");
     for (MediaType media : {kAudio, kEvent})
         for (BusDirection direction : {kInput, kOutput})

@@ -45,8 +45,10 @@ public:
     std::vector<std::uint8_t> savePreset() const;
 
     // Stereo output, set-up, buses on, activation (the instrument measures itself
-    // here), processing on. Throws Error for a refused call.
-    void start(double sampleRate, Steinberg::int32 maxBlock, Steinberg::int32 sampleSize);
+    // here), processing on. Renders run offline; a live host says kRealtime. Throws
+    // Error for a refused call.
+    void start(double sampleRate, Steinberg::int32 maxBlock, Steinberg::int32 sampleSize,
+               Steinberg::int32 processMode = Steinberg::Vst::kOffline);
     // Processing off and deactivation; nothing when not started.
     void stop();
 

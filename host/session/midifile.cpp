@@ -1,6 +1,7 @@
 #include "session/midifile.h"
 
 #include "core/errors.h"
+#include "session/midistructure.h"
 #include "plugin/parameterids.h"
 
 #include <smf.h>
@@ -53,6 +54,10 @@ bool isChannelMessage(const smf_event_t& event)
 MidiSequence readMidiFile(const std::string& path)
 {
     const std::vector<char> bytes = readFile(path);
+    const std::string problem = midiStructureProblem(
+        reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (!problem.empty())
+        throw Error("'" + path + "' is not a readable Standard MIDI File: " + problem);
     CapturedLog log;
     smf_t* smf = smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size()));
     if (!smf)
@@ -109,17 +114,3 @@ std::vector<ParameterSetting> demoPatch()
 }
 
 } // namespace zthost
-
-// libsmf's load functions return without freeing the half-built file object when they
-// refuse a file. The leak is the library's and bounded (one object per refused file,
-// and zthost then exits), so the leak checker of sanitizer builds is told to let it be.
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
-{
-    return "leak:smf_new\n";
-}
-
-// ... and keeps quiet about having done so: a refused file is one line on stderr.
-extern "C" __attribute__((used)) const char* __lsan_default_options()
-{
-    return "print_suppressions=0";
-}

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/text.h"
+#include "session/midievents.h"
 
 #include "public.sdk/source/vst/hosting/eventlist.h"
 #include "public.sdk/source/vst/hosting/parameterchanges.h"
@@ -73,54 +74,12 @@ void addChange(IParameterChanges& changes, ParamID id, int32 offset, double valu
         queue->addPoint(offset, value, index);
 }
 
-Event noteEvent(const MidiMessage& m, int32 offset)
-{
-    Event e{};
-    e.busIndex = 0;
-    e.sampleOffset = offset;
-    const bool on = m.kind() == 0x90 && m.data2 > 0; // note-on at velocity 0 is a note-off
-    if (on)
-    {
-        e.type = Event::kNoteOnEvent;
-        e.noteOn.channel = m.channel();
-        e.noteOn.pitch = m.data1;
-        e.noteOn.velocity = m.data2 / 127.0f;
-        e.noteOn.noteId = -1;
-    }
-    else
-    {
-        e.type = Event::kNoteOffEvent;
-        e.noteOff.channel = m.channel();
-        e.noteOff.pitch = m.data1;
-        e.noteOff.velocity = m.data2 / 127.0f;
-        e.noteOff.noteId = -1;
-    }
-    return e;
-}
-
 // A controller message as the instrument maps it (IMidiMapping), or false.
 bool mappedController(IMidiMapping* mapping, const MidiMessage& m, ParamID& id, double& value)
 {
-    if (!mapping)
-        return false;
     CtrlNumber number = 0;
-    switch (m.kind())
-    {
-    case 0xB0:
-        number = m.data1;
-        value = m.data2 / 127.0;
-        break;
-    case 0xD0:
-        number = kAfterTouch;
-        value = m.data1 / 127.0;
-        break;
-    case 0xE0:
-        number = kPitchBend;
-        value = ((m.data2 << 7) | m.data1) / 16383.0;
-        break;
-    default: return false;
-    }
-    return mapping->getMidiControllerAssignment(0, m.channel(), number, id) == kResultTrue;
+    return mapping && controllerValue(m, number, value) &&
+           mapping->getMidiControllerAssignment(0, m.channel(), number, id) == kResultTrue;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "controller.h"
 
 #include "plugin/parametertable.h"
+#include "plugin/parametervalues.h"
 
 #include "public.sdk/source/vst/utility/stringconvert.h"
 #include "public.sdk/source/vst/vstparameters.h"
@@ -76,6 +77,9 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context)
         addUnit(new Unit(Utf16(u.name).text, u.id, u.parentId, kNoProgramListId));
     for (const ParameterDescriptor& d : parameterTable())
         addParameter(parameters, d);
+    // The registered defaults are what "reset" gives; what the instrument plays at
+    // first is the processor's starting record, and the controller shows that.
+    setValuesFromRecord(makeDefaultSynthParameters());
     return kResultOk;
 }
 

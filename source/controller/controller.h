@@ -2,6 +2,8 @@
 // Every method is called on the host's main (user-interface) thread.
 #pragma once
 
+#include "plugin/synthparameters.h"
+
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
@@ -19,6 +21,8 @@ public:
 
     // IEditController
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) SMTG_OVERRIDE;
+    // A new editor for "editor" (the host owns it); null for any other name.
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API
     getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized,
                           Steinberg::Vst::String128 string) SMTG_OVERRIDE;
@@ -30,6 +34,10 @@ public:
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(
         Steinberg::int32 busIndex, Steinberg::int16 channel,
         Steinberg::Vst::CtrlNumber midiControllerNumber, Steinberg::Vst::ParamID& id) SMTG_OVERRIDE;
+
+    // Sets every input parameter's current value from the record, as a state load
+    // does; the registered defaults stay. Main thread.
+    void setValuesFromRecord(const SynthParameters& record);
 
     OBJ_METHODS(Controller, EditControllerEx1)
     DEFINE_INTERFACES

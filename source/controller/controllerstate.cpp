@@ -28,7 +28,12 @@ tresult PLUGIN_API Controller::setComponentState(IBStream* state)
     SynthParameters record = makeDefaultSynthParameters();
     if (!readComponentState(state, record))
         return kResultFalse;
+    setValuesFromRecord(record);
+    return kResultOk;
+}
 
+void Controller::setValuesFromRecord(const SynthParameters& record)
+{
     auto setFromRecord = [&](ParamId id) {
         double v = 0.0;
         if (normalizedParameterValue(record, id, v))
@@ -39,7 +44,6 @@ tresult PLUGIN_API Controller::setComponentState(IBStream* state)
     for (ParamId k : kLayerStateOrder)
         for (int layer = 0; layer < kLayerCount; ++layer)
             setFromRecord(layerParamId(layer, k));
-    return kResultOk;
 }
 
 } // namespace zt

@@ -7,6 +7,7 @@
 #include "engine/StereoSynthesizer.h"
 #include "plugin/synthparameters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -89,17 +90,34 @@ public:
     }
 
     // Renders one second of a four-note test chord and sets maxVoices to half the
-    // real-time factor (1..16). Returns the elapsed milliseconds. Activation thread.
+    // real-time factor (1..16). Returns the elapsed milliseconds of this thread's CPU
+    // time, so a busy machine does not cost voices for the whole session. Activation
+    // thread.
     int measureMaxVoices()
     {
         const TestChordBackup backup = playTestChord();
-        const std::int32_t t0 = millisecondClock();
-        for (unsigned j = 0; j < sampleRate; ++j)
+        // The second is timed in slices and the median slice stands for all of them: a
+        // virtual machine whose host takes the processor away for a moment charges that
+        // moment to whichever thread was running, and one such moment must not cost a
+        // whole session its voices. The chord's cost is the same in every slice.
+        constexpr unsigned kSlices = 8;
+        std::int64_t sliceNanoseconds[kSlices];
+        unsigned frame = 0;
+        for (unsigned slice = 0; slice < kSlices; ++slice)
         {
-            T left, right;
-            renderFrame(left, right);
+            const auto end = unsigned(std::uint64_t(sampleRate) * (slice + 1) / kSlices);
+            const std::int64_t t0 = threadCpuNanoseconds();
+            for (; frame < end; ++frame)
+            {
+                T left, right;
+                renderFrame(left, right);
+            }
+            sliceNanoseconds[slice] = threadCpuNanoseconds() - t0;
         }
-        const std::int32_t elapsed = millisecondClock() - t0;
+        std::sort(sliceNanoseconds, sliceNanoseconds + kSlices);
+        const std::int64_t median =
+            (sliceNanoseconds[kSlices / 2 - 1] + sliceNanoseconds[kSlices / 2]) / 2;
+        const auto elapsed = std::int32_t(median * kSlices / 1000000);
         silenceAll();
         if (elapsed == 0)
             maxVoices = VoiceCount;

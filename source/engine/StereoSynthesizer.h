@@ -5,6 +5,8 @@
 #include "engine/BaseProducer.h"
 #include "engine/Synthesizer.h"
 
+#include <limits>
+
 namespace zt {
 
 // T: the sample type, float or double. LayerCount: layers per voice (4, Synth A to D).
@@ -146,7 +148,10 @@ public:
             }
         }
         left = right = T(0);
-        if (weight == 0.0)
+        // Below the smallest normal double the quotient amplitude / weight overflows to
+        // infinity, and 0 x infinity is NaN. Volumes that small are silence in all but
+        // name (the editor shows them as 0), so they mix to silence like a zero weight.
+        if (!(weight >= std::numeric_limits<double>::min()))
             return;
         // Velocity and volumes rarely change within a note: keep the division for when
         // they do.

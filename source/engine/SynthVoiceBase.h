@@ -8,6 +8,15 @@
 
 namespace zt {
 
+// How many voices an engine front may use: the measured limit (a real-time budget), or
+// all of them (offline rendering, where the only cost is time). The measurement runs in
+// both cases, so the sound starts from the same state.
+enum class VoiceLimit
+{
+    Measured,
+    AllVoices,
+};
+
 class SynthVoiceBase
 {
 public:

@@ -32,11 +32,14 @@ public:
     MidiSynthesizer<T, kLayers, kSubOscillators, kVoices> synth;
 
     // Sets up the default sound and measures the voice limit by rendering a second of a
-    // test chord. Activation (main) thread.
-    explicit ZTsynthVoice(unsigned sampleRate)
+    // test chord; with VoiceLimit::AllVoices the limit is then lifted to every voice.
+    // Activation (main) thread.
+    explicit ZTsynthVoice(unsigned sampleRate, VoiceLimit voiceLimit = VoiceLimit::Measured)
     {
         synth.init(T(1.0), sampleRate);
         synth.measureMaxVoices();
+        if (voiceLimit == VoiceLimit::AllVoices)
+            synth.maxVoices = kVoices;
     }
 
     // Note events are handled in list order at the first frame at or after their sample

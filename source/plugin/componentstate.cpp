@@ -1,5 +1,7 @@
 #include "plugin/componentstate.h"
 
+#include "plugin/parametervalues.h"
+
 #include "base/source/fstreamer.h"
 
 #include <cmath>
@@ -116,6 +118,9 @@ bool readComponentState(IBStream* stream, SynthParameters& record)
     int64 version = 0; // any value reads as this same format
     if (!transferRecord(reader, loaded, version))
         return false;
+    // Stored values outside their ranges (older or foreign writers, damaged files) would
+    // drive the engine far beyond full scale; they load as the nearest value in range.
+    clampToParameterRanges(loaded);
     record = loaded;
     return true;
 }

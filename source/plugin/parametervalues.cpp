@@ -184,4 +184,21 @@ bool normalizedParameterValue(const SynthParameters& parameters, ParamId id, dou
     return true;
 }
 
+void clampToParameterRanges(SynthParameters& parameters)
+{
+    // The normalized value is the one measure of "in range" that covers every unit
+    // (fractions, semitones, Hz, radians, ms, wave types); only values outside [0, 1]
+    // are written back, through the same conversion a host's value takes.
+    for (const ParameterDescriptor& parameter : parameterTable())
+    {
+        double v = 0.0;
+        if (!normalizedParameterValue(parameters, parameter.id, v))
+            continue;
+        if (v < 0.0)
+            applyParameterValue(parameters, parameter.id, 0.0);
+        else if (v > 1.0)
+            applyParameterValue(parameters, parameter.id, 1.0);
+    }
+}
+
 } // namespace zt

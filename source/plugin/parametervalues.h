@@ -14,7 +14,8 @@ SynthParameters makeDefaultSynthParameters();
 
 // Stores the engine value of normalized value v for parameter id in the record.
 // Returns false, changing nothing, for IDs that are not input parameters (outputs
-// 6 to 9, editor tags, unknown IDs). v is not clamped. Real-time safe; any thread.
+// 6 to 9, editor tags, unknown IDs). v is not clamped here: callers bring host values
+// into [0, 1] first. Real-time safe; any thread.
 bool applyParameterValue(SynthParameters& parameters, ParamId id, double v);
 
 // The inverse: the normalized value that gives the record's engine value for parameter
@@ -24,5 +25,11 @@ bool applyParameterValue(SynthParameters& parameters, ParamId id, double v);
 // fraction, 1 - the AM lower bound, or the angle / 2 pi. Not clamped. Returns false,
 // leaving v alone, for IDs that are not input parameters. Any thread.
 bool normalizedParameterValue(const SynthParameters& parameters, ParamId id, double& v);
+
+// Brings every value of the record that lies outside its parameter's range to the
+// nearest end of that range (a time of 60000 ms becomes 10000, a wave type 0xFF the
+// first shape); values inside their range keep every bit. The record's values must be
+// finite. Real-time safe; any thread.
+void clampToParameterRanges(SynthParameters& parameters);
 
 } // namespace zt

@@ -56,13 +56,21 @@ tresult PLUGIN_API Processor::canProcessSampleSize(int32 symbolicSampleSize)
                                                                               : kResultFalse;
 }
 
-SynthVoiceBase* Processor::createEngineFront(int32 symbolicSampleSize, unsigned sampleRate)
+SynthVoiceBase* Processor::createEngineFront(int32 symbolicSampleSize, unsigned sampleRate,
+                                             VoiceLimit voiceLimit)
 {
     if (symbolicSampleSize == kSample32)
-        return new ZTsynthVoice<float>(sampleRate);
+        return new ZTsynthVoice<float>(sampleRate, voiceLimit);
     if (symbolicSampleSize == kSample64)
-        return new ZTsynthVoice<double>(sampleRate);
+        return new ZTsynthVoice<double>(sampleRate, voiceLimit);
     return nullptr;
+}
+
+tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup)
+{
+    if (engineFront)
+        return kResultFalse;
+    return AudioEffect::setupProcessing(setup);
 }
 
 tresult PLUGIN_API Processor::setActive(TBool state)
@@ -82,10 +90,14 @@ tresult PLUGIN_API Processor::setActive(TBool state)
     const double rate = processSetup.sampleRate;
     if (!(rate >= 1.0 && rate < 4294967296.0))
         return kInvalidArgument;
+    // Offline rendering has no real-time budget to protect: every voice may sound.
+    const VoiceLimit voiceLimit =
+        processSetup.processMode == kOffline ? VoiceLimit::AllVoices : VoiceLimit::Measured;
     SynthVoiceBase* engine =
-        createEngineFront(processSetup.symbolicSampleSize, static_cast<unsigned>(rate));
+        createEngineFront(processSetup.symbolicSampleSize, static_cast<unsigned>(rate), voiceLimit);
     if (!engine)
         return kInvalidArgument;
+    activeSampleSize = processSetup.symbolicSampleSize;
 
     // No process call runs during activation, so the record is ours here: a state loaded
     // while inactive (or not yet taken by a process call) goes in before the engine

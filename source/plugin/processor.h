@@ -31,6 +31,10 @@ public:
                                                      Steinberg::int32 numOuts) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize)
         SMTG_OVERRIDE;
+    // Refused (kResultFalse, nothing stored) while active: the running engine was built
+    // for the stored sample size and rate. Main thread.
+    Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup)
+        SMTG_OVERRIDE;
     // Creates the engine front (which measures the voice limit: about a second of
     // rendering) or destroys it. Never while a process call runs.
     Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) SMTG_OVERRIDE;
@@ -41,15 +45,16 @@ public:
     // Main thread, may run while process runs on the audio thread.
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) SMTG_OVERRIDE;
 
-    // Audio thread (one at a time). Never allocates, locks or waits.
+    // Audio thread (one at a time). Never allocates, locks or waits. A call whose
+    // symbolicSampleSize is not the active engine's writes nothing: kInvalidArgument.
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) SMTG_OVERRIDE;
 
 protected:
-    // Builds the engine front for a sample size (kSample32 or kSample64) and a whole
-    // sample rate; nullptr for any other size. Tests put their own engine here.
-    // Main thread (activation).
+    // Builds the engine front for a sample size (kSample32 or kSample64), a whole
+    // sample rate and a voice-limit policy; nullptr for any other size. Tests put their
+    // own engine here. Main thread (activation).
     virtual SynthVoiceBase* createEngineFront(Steinberg::int32 symbolicSampleSize,
-                                              unsigned sampleRate);
+                                              unsigned sampleRate, VoiceLimit voiceLimit);
 
 private:
     // A record as it travels between the threads, with the number of the setState that
@@ -68,7 +73,8 @@ private:
     static void silenceOutputs(Steinberg::Vst::ProcessData& data);
 
     SynthVoiceBase* engineFront = nullptr;
-    SynthParameters parameters; // the live record, audio side
+    Steinberg::int32 activeSampleSize = Steinberg::Vst::kSample32; // the engine front's
+    SynthParameters parameters;                                    // the live record, audio side
     std::uint64_t parametersLoadNumber = 0;
 
     // setState -> process: the newest loaded record, taken at the start of a process call.

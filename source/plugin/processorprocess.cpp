@@ -1,10 +1,12 @@
 // The per-block process call and the record's hand-over between the threads.
+#include "plugin/denormalguard.h"
 #include "plugin/parameterids.h"
 #include "plugin/parametervalues.h"
 #include "plugin/processor.h"
 
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -67,10 +69,11 @@ void Processor::applyParameterChanges(IParameterChanges& changes)
         int32 sampleOffset = 0;
         ParamValue value = 0.0;
         // A NaN or infinite value (no normalized value at all) would reach the output as
-        // NaN; such a point is dropped like a failed fetch. Finite values go in unclamped.
+        // NaN; such a point is dropped like a failed fetch. A finite value outside [0, 1]
+        // is a host's mistake that must not drive the engine beyond full scale.
         if (pointCount > 0 && queue->getPoint(pointCount - 1, sampleOffset, value) == kResultTrue &&
             std::isfinite(value))
-            applyParameterValue(parameters, queue->getParameterId(), value);
+            applyParameterValue(parameters, queue->getParameterId(), std::clamp(value, 0.0, 1.0));
     }
 }
 
@@ -110,6 +113,11 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
 {
     if (data.numSamples < 0)
         return kInvalidArgument;
+    // Buffers of the other sample size are half or twice as long as the engine would
+    // write: refuse the call before anything is touched.
+    if (engineFront && data.symbolicSampleSize != activeSampleSize)
+        return kInvalidArgument;
+    const DenormalGuard denormalsOff;
 
     // A state loaded on the main thread goes in first, then this block's changes on top.
     bool recordChanged = takeLoadedRecord();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace zt {
@@ -120,6 +121,33 @@ TYPED_TEST(StereoSynthesizerT, BusyButSilentWithZeroVolumeOrVelocity)
             ASSERT_EQ(frames.right[j], TypeParam(0));
         }
     }
+}
+
+// The volumes are a balance divided by their sum: a sum below the smallest normal
+// double would overflow that quotient and turn the frame into NaN.
+TYPED_TEST(StereoSynthesizerT, VanishingVolumesMixToSilenceNotNaN)
+{
+    const double subnormal = std::numeric_limits<double>::denorm_min();
+    auto single = TestFixture::make({0}, 2.0);
+    single.layers[0].setVolume(subnormal);
+    auto pair = TestFixture::make({0, 2}, 2.0);
+    pair.layers[0].setVolume(subnormal);
+    pair.layers[2].setVolume(std::numeric_limits<double>::min() / 4);
+    // The smallest normal weight still divides to a finite gain.
+    auto smallestNormal = TestFixture::make({1}, 2.0);
+    smallestNormal.layers[1].setVolume(std::numeric_limits<double>::min());
+    for (auto* voice : {&single, &pair, &smallestNormal})
+    {
+        const auto frames = TestFixture::render(*voice);
+        for (size_t j = 0; j < frames.left.size(); ++j)
+        {
+            ASSERT_TRUE(std::isfinite(frames.left[j])) << j;
+            ASSERT_TRUE(std::isfinite(frames.right[j])) << j;
+        }
+    }
+    for (auto* voice : {&single, &pair})
+        for (const TypeParam x : TestFixture::render(*voice).left)
+            ASSERT_EQ(x, TypeParam(0));
 }
 
 TYPED_TEST(StereoSynthesizerT, OnlyEnabledLayersMakeTheVoiceBusy)

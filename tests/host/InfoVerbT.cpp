@@ -102,7 +102,7 @@ TEST(InfoVerb, JsonShowsFactoryClassesUnitsAndParameters)
     EXPECT_TRUE(controllerClass["subCategories"].empty());
     for (const auto& cls : classes)
     {
-        EXPECT_EQ(cls["vendor"], "");
+        EXPECT_EQ(cls["vendor"], "Ventrik"); // the factory's, filled in by the host
         EXPECT_EQ(cls["version"], "1.0.0.0");
         EXPECT_EQ(cls["sdkVersion"], kVstVersionString);
         EXPECT_EQ(cls["cardinality"], Steinberg::PClassInfo::kManyInstances);

@@ -74,7 +74,8 @@ TEST(Module, AsksAFirstVersionFactoryThroughIPluginFactoryOnly)
     ASSERT_EQ(classes.size(), 3u);
     EXPECT_EQ(classes[1].name(), "Fake Failing");
     EXPECT_EQ(classes[1].category(), "Fake Category");
-    EXPECT_EQ(classes[1].vendor(), "");
+    // No vendor of its own: the factory's, as hosts fill it in.
+    EXPECT_EQ(classes[1].vendor(), "Fake Vendor");
     EXPECT_TRUE(classes[1].subCategories().empty());
     EXPECT_EQ(module->getFactory().setHostContext(nullptr), Steinberg::kNoInterface);
 }

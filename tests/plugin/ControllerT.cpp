@@ -5,7 +5,10 @@
 #include "core/text.h"
 #include "plugin/parametertable.h"
 
+#include "public.sdk/source/common/memorystream.h"
+
 #include "pluginterfaces/base/iupdatehandler.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmessage.h"
@@ -162,7 +165,43 @@ TEST_F(ControllerInBundle, RepresentativeParametersOfEveryKind)
         EXPECT_EQ(info.defaultNormalizedValue, c.defaultNormalized);
         EXPECT_EQ(info.flags, c.flags);
         EXPECT_EQ(info.unitId, c.unit);
-        EXPECT_EQ(edit().getParamNormalized(c.id), c.defaultNormalized);
+    }
+}
+
+// A fresh instance shows what the processor plays at first (its starting record),
+// while "reset to default" still gives the registered defaults.
+TEST_F(ControllerInBundle, FreshValuesMatchTheProcessorsStartingRecord)
+{
+    const auto processorClass = bundle.findClass(kVstAudioEffectClass);
+    ASSERT_TRUE(processorClass);
+    zthost::Component<IComponent> processor(bundle, *processorClass);
+    IPtr<MemoryStream> state = owned(new MemoryStream);
+    ASSERT_EQ(processor->getState(state), kResultOk);
+    zthost::Component<IEditController> loaded(bundle,
+                                              *bundle.findClass(kVstComponentControllerClass));
+    state->seek(0, IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(loaded->setComponentState(state), kResultOk);
+
+    for (int32 i = 0; i < edit().getParameterCount(); ++i)
+    {
+        ParameterInfo info{};
+        ASSERT_EQ(edit().getParameterInfo(i, info), kResultOk);
+        EXPECT_EQ(edit().getParamNormalized(info.id), loaded->getParamNormalized(info.id))
+            << info.id;
+    }
+    // Layer A sounds at full volume and sustain, though the defaults say otherwise.
+    struct Case
+    {
+        ParamID id;
+        ParamValue current;
+        ParamValue registeredDefault;
+    };
+    const Case cases[] = {{2, 1.0, 0.0}, {3, 0.0, 0.0}, {122, 1.0, 0.0}, {100, 1.0, 1.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(edit().getParamNormalized(c.id), c.current);
+        EXPECT_EQ(infoOf(c.id)->defaultNormalizedValue, c.registeredDefault);
     }
 }
 

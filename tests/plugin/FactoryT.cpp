@@ -194,7 +194,8 @@ TEST(BundleFactory, HostSeesVendorAndBothClassesAsRegistered)
         EXPECT_EQ(c.classFlags(), expected[i].flags);
         EXPECT_EQ(c.subCategories(), expected[i].subCategories);
         EXPECT_EQ(c.name(), "ZT Analog Synthesizer");
-        EXPECT_EQ(c.vendor(), "");
+        // The class records carry no vendor; the host fills in the factory's.
+        EXPECT_EQ(c.vendor(), "Ventrik");
         EXPECT_EQ(c.version(), "1.0.0.0");
         // The version of the SDK this module was actually compiled with.
         EXPECT_EQ(c.sdkVersion(), kVstVersionString);

@@ -87,14 +87,6 @@ TEST(ComponentState, OddButReadableStreams)
          0,
          {7},
          [](const SynthParameters& r) { EXPECT_DOUBLE_EQ(r.masterVolume, 1.0); }},
-        {"AM type byte 0xFF is -1",
-         layerAt(2, kAmTypeAt),
-         {0xFF},
-         [](const SynthParameters& r) { EXPECT_EQ(r.layers[2].am.type, -1); }},
-        {"FM type byte 0x80 is -128",
-         layerAt(3, kFmTypeAt),
-         {0x80},
-         [](const SynthParameters& r) { EXPECT_EQ(r.layers[3].fm.type, -128); }},
         {"any non-zero on byte is on",
          layerAt(1, kOnAt),
          {0x80},
@@ -103,14 +95,6 @@ TEST(ComponentState, OddButReadableStreams)
          layerAt(0, kFmRelativeAt),
          {2},
          [](const SynthParameters& r) { EXPECT_TRUE(r.layers[0].fm.relative); }},
-        {"times beyond 10000 stay",
-         layerAt(0, kReleaseAt),
-         {0x60, 0xEA},
-         [](const SynthParameters& r) { EXPECT_EQ(r.layers[0].envelope.release, 60000); }},
-        {"type 9 stays",
-         layerAt(0, kAmTypeAt),
-         {9},
-         [](const SynthParameters& r) { EXPECT_EQ(r.layers[0].am.type, 9); }},
     };
     for (const Case& c : cases)
     {
@@ -121,6 +105,71 @@ TEST(ComponentState, OddButReadableStreams)
         SynthParameters r = makeDefaultSynthParameters();
         ASSERT_TRUE(readComponentState(&stream, r));
         c.check(r);
+    }
+}
+
+// Damaged or foreign files must not drive the engine beyond full scale: values outside
+// a parameter's range load as the nearest end of it, and everything else keeps its bits.
+TEST(ComponentState, OutOfRangeValuesLoadClampedIntoTheirRanges)
+{
+    constexpr double kMax = std::numeric_limits<double>::max();
+    constexpr double kSubnormal = std::numeric_limits<double>::denorm_min();
+    struct Case
+    {
+        const char* what;
+        void (*store)(StateImage&);
+        void (*expect)(SynthParameters&);
+    };
+    const Case cases[] = {
+        {"master volume DBL_MAX", [](StateImage& i) { i.f64(8, kMax); },
+         [](SynthParameters& r) { r.masterVolume = 1.0; }},
+        {"presence -3", [](StateImage& i) { i.f64(16, -3.0); },
+         [](SynthParameters& r) { r.presence = 0.0; }},
+        {"layer volume -1", [](StateImage& i) { i.f64(layerAt(1, kVolumeAt), -1.0); },
+         [](SynthParameters& r) { r.layers[1].volume = 0.0; }},
+        {"pitch +100", [](StateImage& i) { i.i16(layerAt(2, kPitchAt), 100); },
+         [](SynthParameters& r) { r.layers[2].pitch = 36; }},
+        {"sub-oscillator pitch -1000", [](StateImage& i) { i.f64(layerAt(0, kSub2PitchAt), -1e3); },
+         [](SynthParameters& r) { r.layers[0].subOscillators[1].pitch = -36.0; }},
+        {"sub-oscillator phase 100 rad",
+         [](StateImage& i) { i.f64(layerAt(3, kSub1PhaseAt), 100); },
+         [](SynthParameters& r) { r.layers[3].subOscillators[0].phase = 2.0 * 3.141592653589793; }},
+        {"AM type byte 0xFF", [](StateImage& i) { i.u8(layerAt(2, kAmTypeAt), 0xFF); },
+         [](SynthParameters& r) { r.layers[2].am.type = 0; }},
+        {"AM type 9", [](StateImage& i) { i.u8(layerAt(0, kAmTypeAt), 9); },
+         [](SynthParameters& r) { r.layers[0].am.type = 4; }},
+        {"FM type byte 0x80", [](StateImage& i) { i.u8(layerAt(3, kFmTypeAt), 0x80); },
+         [](SynthParameters& r) { r.layers[3].fm.type = 0; }},
+        {"AM lower bound 5", [](StateImage& i) { i.f64(layerAt(0, kAmLowerAt), 5.0); },
+         [](SynthParameters& r) { r.layers[0].am.lowerBound = 1.0; }},
+        {"AM lower bound -5", [](StateImage& i) { i.f64(layerAt(0, kAmLowerAt), -5.0); },
+         [](SynthParameters& r) { r.layers[0].am.lowerBound = 0.0; }},
+        {"FM frequency 1e300 Hz", [](StateImage& i) { i.f64(layerAt(1, kFmFrequencyAt), 1e300); },
+         [](SynthParameters& r) { r.layers[1].fm.frequency = 800.0; }},
+        {"FM range 37", [](StateImage& i) { i.f64(layerAt(1, kFmRangeAt), 37.0); },
+         [](SynthParameters& r) { r.layers[1].fm.range = 36.0; }},
+        {"release 60000 ms", [](StateImage& i) { i.u16(layerAt(0, kReleaseAt), 60000); },
+         [](SynthParameters& r) { r.layers[0].envelope.release = 10000; }},
+        {"decay volume 2", [](StateImage& i) { i.f64(layerAt(2, kDecayVolumeAt), 2.0); },
+         [](SynthParameters& r) { r.layers[2].envelope.decayVolume = 1.0; }},
+        {"a subnormal volume is in range",
+         [](StateImage& i) { i.f64(layerAt(0, kVolumeAt), kSubnormal); },
+         [](SynthParameters& r) { r.layers[0].volume = kSubnormal; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const SynthParameters stored = distinctRecord(2);
+        StateImage image = imageOf(stored);
+        c.store(image);
+        ByteStream stream(image.bytes);
+        SynthParameters read = makeDefaultSynthParameters();
+        ASSERT_TRUE(readComponentState(&stream, read));
+        SynthParameters expected = stored;
+        for (int l = 0; l < kLayerCount; ++l)
+            expected.layers[l].am.upperBound = read.layers[l].am.upperBound;
+        c.expect(expected);
+        EXPECT_TRUE(sameBits(read, expected));
     }
 }
 

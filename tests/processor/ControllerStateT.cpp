@@ -35,7 +35,11 @@ public:
 struct InitializedController
 {
     Owned<RecordingController> controller;
-    InitializedController() { controller->initialize(nullptr); }
+    InitializedController()
+    {
+        controller->initialize(nullptr);
+        controller->calls.clear(); // initialize sets the starting values: not a load
+    }
     ~InitializedController() { controller->terminate(); }
     tresult load(std::vector<std::uint8_t> bytes)
     {

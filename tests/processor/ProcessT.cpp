@@ -45,18 +45,22 @@ TEST(Process, TheLastPointOfEachQueueCounts)
     EXPECT_DOUBLE_EQ(p.log.lastRecord.masterVolume, 0.2);
 }
 
-TEST(Process, NonFiniteValuesAreDroppedAndOthersGoInUnclamped)
+TEST(Process, NonFiniteValuesAreDroppedAndOthersClampedToTheNormalizedRange)
 {
     ActiveProcessor p;
     TestBlock block;
     block.change(spiMasterVolume, 0, std::numeric_limits<double>::quiet_NaN());
     block.change(spiMasterPresence, 0, std::numeric_limits<double>::infinity());
     block.change(layerParamId(0, kVolume), 0, 1.5);
+    block.change(layerParamId(1, kAttack), 0, std::numeric_limits<double>::max());
+    block.change(layerParamId(2, kPitch), 0, -2.0);
     ASSERT_EQ(p.processor->process(block.data), kResultOk);
     EXPECT_EQ(p.log.updates, 1);
     EXPECT_EQ(p.log.lastRecord.masterVolume, 1.0);
     EXPECT_EQ(p.log.lastRecord.presence, 0.5);
-    EXPECT_EQ(p.log.lastRecord.layers[0].volume, 1.5);
+    EXPECT_EQ(p.log.lastRecord.layers[0].volume, 1.0);
+    EXPECT_EQ(p.log.lastRecord.layers[1].envelope.attack, 10000);
+    EXPECT_EQ(p.log.lastRecord.layers[2].pitch, -36);
 }
 
 TEST(Process, OneUpdateAfterAllChangesOfACall)

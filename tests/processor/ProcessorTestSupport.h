@@ -98,6 +98,7 @@ struct EngineLog
     int destroyed = 0;
     Steinberg::int32 lastSampleSize = -1;
     unsigned lastSampleRate = 0;
+    VoiceLimit voiceLimit = VoiceLimit::Measured;
     int updates = 0;
     SynthParameters lastRecord{};
     int renders = 0;
@@ -152,8 +153,10 @@ public:
     Steinberg::Vst::ProcessSetup& setup() { return processSetup; }
 
 protected:
-    SynthVoiceBase* createEngineFront(Steinberg::int32 sampleSize, unsigned rate) override
+    SynthVoiceBase* createEngineFront(Steinberg::int32 sampleSize, unsigned rate,
+                                      VoiceLimit voiceLimit) override
     {
+        log.voiceLimit = voiceLimit;
         if (sampleSize != Steinberg::Vst::kSample32 && sampleSize != Steinberg::Vst::kSample64)
             return nullptr;
         return new FakeEngine(log, sampleSize, rate);

@@ -267,6 +267,9 @@ TEST_F(ZthostVerbs, ModuleInfoDescribesTheBundle)
     EXPECT_EQ(processor["Class Flags"], 1);
     EXPECT_EQ(processor["SDKVersion"], "VST 3.7.2");
     EXPECT_EQ(info["Classes"][1]["Category"], "Component Controller Class");
+    // Hosts fill an empty class vendor from the factory and reject a file that differs.
+    for (const auto& c : info["Classes"])
+        EXPECT_EQ(c["Vendor"], kVendor);
 
     // The build wrote the same description into the bundle.
     EXPECT_EQ(slurp(fs::path(ZT_BUNDLE_DIR) / "Contents" / "Resources" / "moduleinfo.json"),

@@ -200,6 +200,12 @@ PluginFactory::ClassInfos PluginFactory::classInfos() const
         if (factory->getClassInfo(index, &info1) == kResultOk)
             infos.emplace_back(info1);
     }
+    // A class without a vendor of its own is the factory's, as hosts present it and as
+    // the moduleinfo.json check expects.
+    const std::string factoryVendor = info().vendor();
+    for (ClassInfo& classInfo : infos)
+        if (classInfo.vendor().empty())
+            classInfo.get().vendor = factoryVendor;
     return infos;
 }
 

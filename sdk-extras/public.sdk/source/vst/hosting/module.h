@@ -77,6 +77,7 @@ public:
         Steinberg::uint32 classFlags = 0;
     };
     const Data& get() const noexcept { return data; }
+    Data& get() noexcept { return data; }
 
 private:
     // The fields records of version 2 and the Unicode version share.

@@ -1,0 +1,53 @@
+// Plays a MIDI sequence through a started instrument in step with the wall clock,
+// looping it, as a DAW's transport would while its mixer shows the meters. The audio
+// goes nowhere; what matters is what the processor reports back (voice counts, levels),
+// which reaches the controller. Parameter values queued with send() go out with the
+// next block. Runs on the main thread from a run-loop timer.
+#pragma once
+
+#include "session/instrument.h"
+#include "session/midifile.h"
+
+#include "base/source/fobject.h"
+#include "pluginterfaces/gui/iplugview.h"
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace zthost {
+
+class LivePlayer : public Steinberg::FObject, public Steinberg::Linux::ITimerHandler
+{
+public:
+    LivePlayer(Instrument& instrument, MidiSequence sequence, double sampleRate,
+               Steinberg::int32 blockSize);
+    ~LivePlayer() override;
+
+    void send(Steinberg::Vst::ParamID id, double value);
+    // Renders the blocks that are due by now.
+    void PLUGIN_API onTimer() SMTG_OVERRIDE;
+
+    OBJ_METHODS(LivePlayer, FObject)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(Steinberg::Linux::ITimerHandler)
+    END_DEFINE_INTERFACES(FObject)
+    REFCOUNT_METHODS(FObject)
+
+private:
+    struct Block;
+    Instrument& instrument;
+    MidiSequence sequence;
+    double rate;
+    Steinberg::int32 blockSize;
+    std::unique_ptr<Block> block;
+    std::vector<std::pair<Steinberg::Vst::ParamID, double>> pending;
+    std::chrono::steady_clock::time_point started;
+    std::int64_t framesDone = 0;
+    std::size_t next = 0;       // next message of the sequence
+    std::int64_t loopStart = 0; // frame at which the current pass began
+
+    void renderBlock();
+};
+
+} // namespace zthost

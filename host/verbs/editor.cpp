@@ -1,0 +1,208 @@
+// zthost editor BUNDLE [...]: opens the instrument's editor in an X window the way a
+// DAW does (IPlugFrame with a run loop, a component handler, the processor's state
+// handed to the controller, the processor playing the demo phrase so that meters and
+// voice counters move), optionally saving a screenshot.
+#include "core/bundle.h"
+#include "core/errors.h"
+#include "core/text.h"
+#include "core/verb.h"
+#include "gui/edithandler.h"
+#include "gui/hostwindow.h"
+#include "gui/liveplayer.h"
+#include "gui/runloop.h"
+#include "session/demophrases.h"
+#include "session/files.h"
+#include "session/instrument.h"
+#include "session/midifile.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <sstream>
+
+namespace zthost {
+
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+constexpr double kSampleRate = 44100.0;
+constexpr int32 kBlockSize = 256;
+constexpr std::uint64_t kPlayerIntervalMs = 10;
+// Long enough for the window to map, draw and show a few meter updates.
+constexpr double kScreenshotSeconds = 1.0;
+constexpr double kSettleSeconds = 0.2;
+
+struct Options
+{
+    std::string bundle;
+    std::optional<std::string> screenshot;
+    std::optional<std::string> stateFile;
+    std::vector<ParameterSetting> settings;
+    int selectLayer = -1; // 0..3 for A..D
+    double seconds = std::numeric_limits<double>::infinity();
+    bool verbose = false;
+};
+
+ParameterSetting parseSetting(const std::string& text)
+{
+    const auto equals = text.find('=');
+    std::istringstream id(text.substr(0, equals));
+    std::istringstream value(equals == std::string::npos ? "" : text.substr(equals + 1));
+    ParameterSetting s{0, 0.0};
+    if (equals == std::string::npos || !(id >> s.id) || !id.eof() || !(value >> s.value) ||
+        !value.eof() || !(s.value >= 0.0 && s.value <= 1.0))
+        throw UsageError("--set needs ID=VALUE with a normalized value from 0 to 1 (got '" + text +
+                         "')");
+    return s;
+}
+
+Options parse(Arguments& arguments)
+{
+    Options o;
+    o.screenshot = arguments.option("--screenshot");
+    o.stateFile = arguments.option("--state");
+    while (const auto s = arguments.option("--set"))
+        o.settings.push_back(parseSetting(*s));
+    if (const auto select = arguments.option("--select"))
+    {
+        if (select->size() != 1 || (*select)[0] < 'A' || (*select)[0] > 'D')
+            throw UsageError("--select must be A, B, C or D (got '" + *select + "')");
+        o.selectLayer = (*select)[0] - 'A';
+    }
+    if (o.screenshot)
+        o.seconds = kScreenshotSeconds;
+    if (const auto seconds = arguments.option("--seconds"))
+    {
+        std::istringstream in(*seconds);
+        if (!(in >> o.seconds) || !in.eof() || !(o.seconds >= 0.0) || !std::isfinite(o.seconds))
+            throw UsageError("--seconds must be a number of seconds (got '" + *seconds + "')");
+    }
+    o.verbose = arguments.flag("--verbose");
+    o.bundle = arguments.positional("BUNDLE");
+    arguments.finish();
+    return o;
+}
+
+// Where a click lands on the layer selector of layer n (0..3): its centre.
+void selectorCentre(int layer, int& x, int& y)
+{
+    x = 37 + 50 * layer;
+    y = 127;
+}
+
+int runEditor(Arguments& arguments)
+{
+    const Options o = parse(arguments);
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        throw Error("no X display: DISPLAY is not set (run under an X session or xvfb-run)");
+
+    const std::vector<std::uint8_t> stateBytes =
+        o.stateFile ? readBinaryFile(*o.stateFile) : std::vector<std::uint8_t>{};
+    const Bundle bundle(o.bundle);
+    Instrument instrument(bundle);
+    IEditController* controller = instrument.controller();
+    if (!controller)
+        throw Error("the instrument has no edit controller");
+    // A DAW hands the processor's state to the controller before it opens the editor.
+    instrument.loadState(o.stateFile ? stateBytes : instrument.saveState());
+    instrument.start(kSampleRate, kBlockSize, kSample32);
+
+    IPtr<RunLoop> loop = owned(new RunLoop);
+    IPtr<LivePlayer> player =
+        owned(new LivePlayer(instrument, demoPhrase(), kSampleRate, kBlockSize));
+    auto setParameter = [&](const ParameterSetting& s) {
+        controller->setParamNormalized(s.id, s.value);
+        player->send(s.id, s.value);
+    };
+    if (!o.stateFile)
+        for (const ParameterSetting& s : demoPatch())
+            setParameter(s);
+    for (const ParameterSetting& s : o.settings)
+        setParameter(s);
+
+    IPtr<EditHandler> handler =
+        owned(new EditHandler(o.verbose ? &std::cout : nullptr, [&](ParamID id, double v) {
+            // As a DAW records it: the value stands in the controller and goes to the
+            // processor with the next block.
+            controller->setParamNormalized(id, v);
+            player->send(id, v);
+        }));
+    controller->setComponentHandler(handler);
+
+    IPtr<IPlugView> view = owned(controller->createView(ViewType::kEditor));
+    if (!view)
+        throw Error("the controller offers no \"editor\" view");
+    if (view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue)
+        throw Error("the editor cannot embed into an X11 window");
+    ViewRect size;
+    view->getSize(&size);
+    IPtr<HostWindow> window =
+        owned(new HostWindow(*loop, std::max(size.getWidth(), 1), std::max(size.getHeight(), 1),
+                             instrument.processorClass().name()));
+    view->setFrame(window);
+    if (view->attached(reinterpret_cast<void*>(window->windowId()),
+                       kPlatformTypeX11EmbedWindowID) != kResultTrue)
+    {
+        view->setFrame(nullptr);
+        controller->setComponentHandler(nullptr);
+        throw Error("the editor did not open in the window (attached failed)");
+    }
+    loop->registerTimer(player, kPlayerIntervalMs);
+    if (o.verbose)
+        std::cout << "editor open: " << size.getWidth() << " x " << size.getHeight()
+                  << ", can resize: " << (view->canResize() == kResultTrue ? "yes" : "no")
+                  << ", child windows: " << window->childWindowCount() << std::endl;
+
+    const auto start = RunLoop::Clock::now();
+    if (o.selectLayer >= 0)
+    {
+        loop->runUntil(start + std::chrono::duration_cast<RunLoop::Clock::duration>(
+                                   std::chrono::duration<double>(kSettleSeconds)));
+        int x = 0;
+        int y = 0;
+        selectorCentre(o.selectLayer, x, y);
+        window->click(x, y);
+    }
+    auto deadline = RunLoop::Clock::time_point::max();
+    if (std::isfinite(o.seconds))
+        deadline = start + std::chrono::duration_cast<RunLoop::Clock::duration>(
+                               std::chrono::duration<double>(o.seconds));
+    loop->runUntil(deadline);
+
+    if (o.screenshot && !window->closeRequested())
+    {
+        window->screenshot(*o.screenshot);
+        std::cout << "Saved the editor's window to '" << *o.screenshot << "'\n";
+    }
+
+    loop->unregisterTimer(player);
+    view->removed();
+    view->setFrame(nullptr);
+    controller->setComponentHandler(nullptr);
+    if (o.verbose)
+        std::cout << "editor closed: child windows: " << window->childWindowCount()
+                  << ", run-loop handlers left: "
+                  << loop->eventHandlerCount() + loop->timerCount() - 1 << std::endl;
+    view = nullptr;
+    instrument.stop();
+    return 0;
+}
+
+} // namespace
+
+namespace verbs {
+extern const Verb editor;
+const Verb editor{"editor",
+                  "BUNDLE [--screenshot FILE.png] [--state FILE] [--set ID=VALUE]... "
+                  "[--select A|B|C|D] [--seconds N] [--verbose]",
+                  "open the instrument's editor in an X window (or save a screenshot of it)",
+                  runEditor};
+} // namespace verbs
+
+} // namespace zthost

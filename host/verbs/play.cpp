@@ -1,0 +1,139 @@
+// zthost play BUNDLE [...]: the instrument as a live JACK client, played from a MIDI
+// keyboard (or any MIDI source), until Ctrl+C, SIGTERM or the server going away.
+#include "core/bundle.h"
+#include "core/errors.h"
+#include "core/text.h"
+#include "core/verb.h"
+#include "session/files.h"
+#include "session/instrument.h"
+#include "session/jackplayer.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <thread>
+
+namespace zthost {
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+extern "C" void requestStop(int)
+{
+    stopRequested = true;
+}
+
+struct Options
+{
+    std::string bundle;
+    std::optional<std::string> stateFile;
+    std::optional<std::string> presetFile;
+    std::optional<std::string> saveOnExit;
+    std::string name = "ztSynth";
+    bool connect = false;
+    bool editor = true;
+};
+
+Options parse(Arguments& arguments)
+{
+    Options o;
+    o.connect = arguments.flag("--connect");
+    o.editor = !arguments.flag("--no-editor");
+    o.stateFile = arguments.option("--state");
+    o.presetFile = arguments.option("--preset");
+    o.saveOnExit = arguments.option("--save-on-exit");
+    if (const auto name = arguments.option("--name"))
+        o.name = *name;
+    if (o.stateFile && o.presetFile)
+        throw UsageError("give --state or --preset, not both");
+    o.bundle = arguments.positional("BUNDLE");
+    arguments.finish();
+    return o;
+}
+
+std::string fixed(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+void saveSession(Instrument& instrument, const std::string& path)
+{
+    writeBinaryFile(path, hasExtension(path, ".vstpreset") ? instrument.savePreset()
+                                                           : instrument.saveState());
+    std::cout << "Saved the sound to '" << path << "'\n";
+}
+
+int runPlay(Arguments& arguments)
+{
+    const Options o = parse(arguments);
+    const Bundle bundle(o.bundle);
+    Instrument instrument(bundle);
+    if (o.stateFile)
+        instrument.loadState(readBinaryFile(*o.stateFile));
+    else if (o.presetFile)
+        instrument.loadPreset(readBinaryFile(*o.presetFile));
+
+    struct sigaction action
+    {
+    };
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    std::string reason = "interrupted";
+    {
+        JackPlayer player(instrument, o.name);
+        if (o.connect)
+            player.connectPhysicalPorts();
+        std::cout << "Playing as JACK client '" << player.name() << "' at "
+                  << formatNumber(player.sampleRate()) << " Hz, " << player.bufferSize()
+                  << " frames per period ("
+                  << fixed(1000.0 * player.bufferSize() / player.sampleRate(), 1)
+                  << " ms). Ports: " << player.name() << ":midi_in, " << player.name()
+                  << ":out_left, " << player.name() << ":out_right.\n"
+                  << "Note 45 sounds 440 Hz. Ctrl+C stops.\n";
+        if (o.editor)
+            std::cout << "(The editor window is not part of this build; playing without it.)\n";
+        std::cout.flush();
+
+        while (!stopRequested.load())
+        {
+            if (player.serverGone())
+            {
+                reason = "the JACK server went away";
+                break;
+            }
+            player.followServerSettings();
+            player.deliverOutputValues();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::cout << "Stopped: " << reason << '\n'
+                  << "  periods  " << player.periods() << " of " << player.bufferSize()
+                  << " frames at " << formatNumber(player.sampleRate()) << " Hz\n"
+                  << "  xruns    " << player.xruns() << '\n'
+                  << "  DSP load " << fixed(player.cpuLoad(), 1) << " %\n";
+    }
+    if (o.saveOnExit)
+        saveSession(instrument, *o.saveOnExit);
+    return 0;
+}
+
+} // namespace
+
+namespace verbs {
+extern const Verb play;
+const Verb play{"play",
+                "BUNDLE [--state FILE | --preset FILE.vstpreset] [--name NAME] [--connect] "
+                "[--no-editor] [--save-on-exit FILE]",
+                "play the instrument live as a JACK client (MIDI in, stereo out) until Ctrl+C",
+                runPlay};
+} // namespace verbs
+
+} // namespace zthost

@@ -1,0 +1,264 @@
+#include "vstgui/plugin-bindings/vst3editor.h"
+
+#include "vstgui/lib/controls/ctextedit.h"
+#include "vstgui/plugin-bindings/parameterchangelistener.h"
+#include "vstgui/platform/linux/x11platform.h"
+
+#include "base/source/updatehandler.h"
+#include "public.sdk/source/vst/utility/stringconvert.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace VSTGUI {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+std::string descriptionPath(const std::string& xmlFile)
+{
+    if (!xmlFile.empty() && xmlFile[0] == '/')
+        return xmlFile;
+    return X11::getResourcePath() + "/" + xmlFile;
+}
+
+} // namespace
+
+VST3Editor::VST3Editor(EditController* controller, const std::string& name,
+                       const std::string& xmlFile)
+    : VSTGUIEditor(controller), templateName(name),
+      description(std::make_unique<UIDescription>(descriptionPath(xmlFile)))
+{
+    // Parameters reach their dependents only through the update handler: without one,
+    // changed() reaches nobody and the controls would never follow the controller.
+    UpdateHandler::instance();
+
+    descriptionLoaded = description->parse();
+    if (const UIAttributes* a =
+            descriptionLoaded ? description->getViewAttributes(templateName) : nullptr)
+    {
+        CPoint size;
+        a->getPointAttribute("size", size);
+        minSize = size;
+        maxSize = size;
+        a->getPointAttribute("minSize", minSize);
+        a->getPointAttribute("maxSize", maxSize);
+        ViewRect r(0, 0, static_cast<int32>(size.x), static_cast<int32>(size.y));
+        setRect(r);
+    }
+}
+
+VST3Editor::~VST3Editor()
+{
+    close();
+}
+
+void VST3Editor::reportProblems() const
+{
+    for (const std::string& p : description->problems())
+        std::cerr << "ztSynth editor: " << p << "\n";
+}
+
+bool VST3Editor::open(void* parent, const PlatformType& type, IPlatformFrameConfig* config)
+{
+    if (frame)
+        return true;
+    if (!descriptionLoaded)
+    {
+        reportProblems();
+        return false;
+    }
+    CView* view = description->createView(templateName, this);
+    if (!view)
+    {
+        reportProblems();
+        releaseListeners();
+        return false;
+    }
+    const ViewRect& r = getRect();
+    frame = new CFrame(CRect(0, 0, r.getWidth(), r.getHeight()), this);
+    frame->registerViewAddedRemovedObserver(this);
+    frame->registerMouseObserver(this);
+    frame->registerKeyboardHook(this);
+    frame->addView(view);
+    if (parent && !frame->open(parent, type, config))
+    {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void VST3Editor::close()
+{
+    releaseListeners();
+    if (!frame)
+        return;
+    CFrame* closing = frame;
+    frame = nullptr;
+    closing->close();
+    closing->registerViewAddedRemovedObserver(nullptr);
+    closing->forget();
+}
+
+void VST3Editor::releaseListeners()
+{
+    textEditsOpen.clear();
+    for (auto& [tag, listener] : listeners)
+        listener->release();
+    listeners.clear();
+}
+
+void VST3Editor::doIdleStuff()
+{
+    UpdateHandler::instance()->triggerDeferedUpdates();
+}
+
+tresult PLUGIN_API VST3Editor::canResize()
+{
+    return minSize == maxSize ? kResultFalse : kResultTrue;
+}
+
+tresult PLUGIN_API VST3Editor::checkSizeConstraint(ViewRect* rect)
+{
+    if (!rect)
+        return kInvalidArgument;
+    const int32 width =
+        std::clamp(rect->getWidth(), static_cast<int32>(minSize.x), static_cast<int32>(maxSize.x));
+    const int32 height =
+        std::clamp(rect->getHeight(), static_cast<int32>(minSize.y), static_cast<int32>(maxSize.y));
+    rect->right = rect->left + width;
+    rect->bottom = rect->top + height;
+    return kResultTrue;
+}
+
+tresult PLUGIN_API VST3Editor::findParameter(int32 xPos, int32 yPos, ParamID& resultTag)
+{
+    if (!frame)
+        return kResultFalse;
+    const CPoint where(xPos, yPos);
+    // The topmost control at the point decides: an opaque control that is not bound
+    // hides what lies below it.
+    CView* view = frame->getViewAt(where, true);
+    auto* control = dynamic_cast<CControl*>(view);
+    if (!control || control->getTag() == -1 || control->getListener() != this)
+        return kResultFalse;
+    ParameterChangeListener* listener = listenerFor(control->getTag());
+    if (!listener || !listener->getParameter())
+        return kResultFalse;
+    resultTag = listener->getParameterID();
+    return kResultTrue;
+}
+
+ParameterChangeListener* VST3Editor::listenerFor(int32_t tag) const
+{
+    const auto it = listeners.find(tag);
+    return it == listeners.end() ? nullptr : it->second;
+}
+
+void VST3Editor::attachControl(CControl* control)
+{
+    const int32_t tag = control->getTag();
+    if (tag == -1 || control->getListener() != this)
+        return;
+    ParameterChangeListener* listener = listenerFor(tag);
+    if (!listener)
+    {
+        listener = new ParameterChangeListener(
+            getController(), getController()->getParameterObject(static_cast<ParamID>(tag)), tag);
+        listeners[tag] = listener;
+    }
+    listener->addControl(control);
+}
+
+void VST3Editor::detachControl(CControl* control)
+{
+    if (ParameterChangeListener* listener = listenerFor(control->getTag()))
+        listener->removeControl(control);
+}
+
+CView* VST3Editor::verifyView(CView* view, const UIAttributes&, const IUIDescription*)
+{
+    if (auto* control = dynamic_cast<CControl*>(view))
+        attachControl(control);
+    return view;
+}
+
+void VST3Editor::valueChanged(CControl* control)
+{
+    ParameterChangeListener* listener = listenerFor(control->getTag());
+    if (!listener || !listener->getParameter())
+        return;
+    const ParamID id = listener->getParameterID();
+    ParamValue value = control->getValueNormalized();
+    if (auto* edit = dynamic_cast<CTextEdit*>(control))
+    {
+        // Typed text goes through the parameter's own parser; text it refuses brings
+        // the parameter's current text back and sends nothing.
+        String128 text{};
+        VST3::StringConvert::convert(edit->getText(), text, 128);
+        const tresult parsed = getController()->getParamValueByString(id, text, value);
+        if (parsed != kResultOk && parsed != kResultTrue)
+        {
+            listener->update(nullptr, IDependent::kChanged);
+            edit->updateText();
+            return;
+        }
+        if (control->isEditing() && textEditsOpen.insert(control).second)
+            getController()->beginEdit(id);
+        getController()->setParamNormalized(id, value);
+        getController()->performEdit(id, value);
+        return;
+    }
+    getController()->setParamNormalized(id, value);
+    getController()->performEdit(id, value);
+}
+
+void VST3Editor::controlBeginEdit(CControl* control)
+{
+    if (dynamic_cast<CTextEdit*>(control))
+        return; // opened by valueChanged once the text parsed
+    if (ParameterChangeListener* listener = listenerFor(control->getTag()))
+        if (listener->getParameter())
+            getController()->beginEdit(listener->getParameterID());
+}
+
+void VST3Editor::controlEndEdit(CControl* control)
+{
+    ParameterChangeListener* listener = listenerFor(control->getTag());
+    if (!listener || !listener->getParameter())
+        return;
+    if (auto* edit = dynamic_cast<CTextEdit*>(control))
+    {
+        const bool opened = textEditsOpen.erase(control) > 0;
+        if (opened)
+            getController()->endEdit(listener->getParameterID());
+        // The field shows the parameter's own rendering of what was typed ("50" → "50.0").
+        edit->updateText();
+        return;
+    }
+    getController()->endEdit(listener->getParameterID());
+}
+
+void VST3Editor::controlTagWillChange(CControl* control)
+{
+    if (control->getListener() == this)
+        detachControl(control);
+}
+
+void VST3Editor::controlTagDidChange(CControl* control)
+{
+    // Re-bound at once: the control shows its new parameter before the next redraw.
+    attachControl(control);
+    control->invalid();
+}
+
+void VST3Editor::onViewRemoved(CFrame*, CView* view)
+{
+    if (auto* control = dynamic_cast<CControl*>(view))
+        detachControl(control);
+}
+
+} // namespace VSTGUI

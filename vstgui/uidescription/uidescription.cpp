@@ -1,0 +1,345 @@
+#include "vstgui/uidescription/uidescription.h"
+
+#include "vstgui/lib/cviewcontainer.h"
+#include "vstgui/uidescription/uiviewfactory.h"
+
+#include <expat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <utility>
+
+namespace VSTGUI {
+
+namespace {
+
+constexpr const char* kRootName = "vstgui-ui-description";
+
+// Elements allowed directly below the root; anything else means the file is not a
+// description this loader understands.
+bool isSectionName(const std::string& name)
+{
+    static const char* const kSections[] = {"fonts",    "colors", "bitmaps",   "control-tags",
+                                            "template", "custom", "variables", "gradients"};
+    for (const char* s : kSections)
+        if (name == s)
+            return true;
+    return false;
+}
+
+struct ParseState
+{
+    std::unique_ptr<UINode> root;
+    std::vector<UINode*> stack;
+    std::string error;
+    XML_Parser parser = nullptr;
+
+    void fail(const std::string& message)
+    {
+        if (error.empty())
+            error = message + " (line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ")";
+        XML_StopParser(parser, XML_FALSE);
+    }
+};
+
+void XMLCALL startElement(void* userData, const XML_Char* name, const XML_Char** attributes)
+{
+    auto& state = *static_cast<ParseState*>(userData);
+    auto node = std::make_unique<UINode>();
+    node->name = name;
+    for (const XML_Char** a = attributes; a[0]; a += 2)
+        node->attributes.setAttribute(a[0], a[1]);
+
+    if (state.stack.empty())
+    {
+        if (node->name != kRootName)
+            return state.fail("the root element is <" + node->name + ">, not <" + kRootName + ">");
+        state.root = std::move(node);
+        state.stack.push_back(state.root.get());
+        return;
+    }
+    if (state.stack.size() == 1 && !isSectionName(node->name))
+        return state.fail("unknown section <" + node->name + ">");
+    UINode* parent = state.stack.back();
+    parent->children.push_back(std::move(node));
+    state.stack.push_back(parent->children.back().get());
+}
+
+void XMLCALL endElement(void* userData, const XML_Char*)
+{
+    auto& state = *static_cast<ParseState*>(userData);
+    if (!state.stack.empty())
+        state.stack.pop_back();
+}
+
+std::string folderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool parseColorValue(const std::string& text, CColor& color)
+{
+    if (text.empty())
+    {
+        color = kTransparentCColor;
+        return true;
+    }
+    if (text[0] != '#' || (text.size() != 7 && text.size() != 9))
+        return false;
+    std::uint8_t bytes[4] = {0, 0, 0, 255};
+    for (size_t i = 0; i + 1 < text.size(); i += 2)
+    {
+        const int high = hexDigit(text[i + 1]);
+        const int low = hexDigit(text[i + 2]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes[i / 2] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    color = CColor(bytes[0], bytes[1], bytes[2], bytes[3]);
+    return true;
+}
+
+UIDescription::UIDescription(std::string p) : path(std::move(p))
+{
+    const std::pair<const char*, CColor> kBuiltIn[] = {
+        {"~ BlackCColor", kBlackCColor},     {"~ WhiteCColor", kWhiteCColor},
+        {"~ GreyCColor", kGreyCColor},       {"~ RedCColor", kRedCColor},
+        {"~ GreenCColor", kGreenCColor},     {"~ BlueCColor", kBlueCColor},
+        {"~ YellowCColor", kYellowCColor},   {"~ CyanCColor", kCyanCColor},
+        {"~ MagentaCColor", kMagentaCColor}, {"~ TransparentCColor", kTransparentCColor},
+    };
+    for (const auto& [name, color] : kBuiltIn)
+        colors[name] = color;
+}
+
+UIDescription::~UIDescription()
+{
+    for (auto& [name, bitmap] : bitmapCache)
+        if (bitmap)
+            bitmap->forget();
+}
+
+bool UIDescription::parse()
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        reportProblem("cannot read the UI description '" + path + "'");
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+
+    ParseState state;
+    state.parser = XML_ParserCreate("UTF-8");
+    XML_SetUserData(state.parser, &state);
+    XML_SetElementHandler(state.parser, startElement, endElement);
+    const XML_Status status =
+        XML_Parse(state.parser, text.data(), static_cast<int>(text.size()), XML_TRUE);
+    if (status != XML_STATUS_OK && state.error.empty())
+        state.error = std::string(XML_ErrorString(XML_GetErrorCode(state.parser))) + " (line " +
+                      std::to_string(XML_GetCurrentLineNumber(state.parser)) + ")";
+    XML_ParserFree(state.parser);
+
+    if (!state.error.empty() || !state.root)
+    {
+        reportProblem("the UI description '" + path + "' is not valid: " +
+                      (state.error.empty() ? std::string("empty document") : state.error));
+        return false;
+    }
+    root = std::move(state.root);
+    return collectResources();
+}
+
+bool UIDescription::collectResources()
+{
+    bool ok = true;
+    for (const auto& section : root->children)
+        for (const auto& item : section->children)
+        {
+            const UIAttributes& a = item->attributes;
+            const std::string* name = a.getAttributeValue("name");
+            if (section->name == "template" || !name)
+                continue;
+            if (item->name == "color")
+            {
+                const std::string* rgba = a.getAttributeValue("rgba");
+                CColor color;
+                if (!rgba || !parseColorValue(*rgba, color))
+                {
+                    reportProblem("colour '" + *name + "' has no valid rgba value");
+                    ok = false;
+                    continue;
+                }
+                colors[*name] = color;
+            }
+            else if (item->name == "bitmap")
+            {
+                if (const std::string* file = a.getAttributeValue("path"))
+                    bitmapPaths[*name] = *file;
+            }
+            else if (item->name == "control-tag")
+            {
+                int32_t tag = -1;
+                if (a.getIntegerAttribute("tag", tag))
+                    tags[*name] = tag;
+            }
+            else if (item->name == "font")
+            {
+                CFontDesc font;
+                if (const std::string* family = a.getAttributeValue("font-name"))
+                    font.name = *family;
+                double size = font.size;
+                if (a.getDoubleAttribute("size", size))
+                    font.size = size;
+                a.getBooleanAttribute("bold", font.bold);
+                a.getBooleanAttribute("italic", font.italic);
+                fonts[*name] = font;
+            }
+        }
+    return ok;
+}
+
+const UINode* UIDescription::findTemplate(const std::string& name) const
+{
+    if (!root)
+        return nullptr;
+    for (const auto& section : root->children)
+    {
+        if (section->name != "template")
+            continue;
+        const std::string* n = section->attributes.getAttributeValue("name");
+        if (n && *n == name)
+            return section.get();
+    }
+    return nullptr;
+}
+
+const UIAttributes* UIDescription::getViewAttributes(const std::string& templateName) const
+{
+    const UINode* node = findTemplate(templateName);
+    return node ? &node->attributes : nullptr;
+}
+
+CView* UIDescription::createView(const std::string& templateName, IController* controller) const
+{
+    const UINode* node = findTemplate(templateName);
+    if (!node)
+    {
+        reportProblem("the UI description has no template '" + templateName + "'");
+        return nullptr;
+    }
+    const size_t problemsBefore = problemList.size();
+    CView* view = createViewFromNode(*node, controller);
+    if (view && problemList.size() != problemsBefore)
+    {
+        // Half a tree would show a broken editor: nothing at all is clearer.
+        view->forget();
+        view = nullptr;
+    }
+    return view;
+}
+
+CView* UIDescription::createViewFromNode(const UINode& node, IController* controller) const
+{
+    CView* view = controller ? controller->createView(node.attributes, this) : nullptr;
+    if (!view)
+        view = UIViewFactory::createView(node.attributes, this, controller);
+    if (!view)
+        return nullptr;
+
+    if (auto* container = dynamic_cast<CViewContainer*>(view))
+        for (const auto& child : node.children)
+        {
+            if (child->name != "view")
+                continue;
+            if (CView* childView = createViewFromNode(*child, controller))
+                container->addView(childView);
+        }
+    if (controller)
+        view = controller->verifyView(view, node.attributes, this);
+    return view;
+}
+
+CBitmap* UIDescription::getBitmap(const std::string& name) const
+{
+    const auto cached = bitmapCache.find(name);
+    if (cached != bitmapCache.end())
+    {
+        if (!cached->second)
+            reportProblem("cannot load bitmap '" + name + "'");
+        return cached->second;
+    }
+    const auto entry = bitmapPaths.find(name);
+    if (entry == bitmapPaths.end())
+    {
+        reportProblem("unknown bitmap '" + name + "'");
+        return nullptr;
+    }
+    const std::string file = folderOf(path) + "/" + entry->second;
+    auto* bitmap = new CBitmap(file);
+    if (!bitmap->isLoaded())
+    {
+        reportProblem("cannot load bitmap '" + name + "' from '" + file + "'");
+        bitmap->forget();
+        bitmap = nullptr;
+    }
+    bitmapCache[name] = bitmap;
+    return bitmap;
+}
+
+bool UIDescription::getColor(const std::string& name, CColor& color) const
+{
+    const auto it = colors.find(name);
+    if (it != colors.end())
+    {
+        color = it->second;
+        return true;
+    }
+    return parseColorValue(name, color);
+}
+
+bool UIDescription::getFont(const std::string& name, CFontDesc& font) const
+{
+    const auto it = fonts.find(name);
+    if (it != fonts.end())
+    {
+        font = it->second;
+        return true;
+    }
+    return builtInFont(name, font);
+}
+
+int32_t UIDescription::getTagForName(const std::string& name) const
+{
+    const auto it = tags.find(name);
+    if (it != tags.end())
+        return it->second;
+    char* end = nullptr;
+    const long number = std::strtol(name.c_str(), &end, 10);
+    return !name.empty() && *end == '\0' ? static_cast<int32_t>(number) : -1;
+}
+
+void UIDescription::reportProblem(const std::string& problem) const
+{
+    problemList.push_back(problem);
+}
+
+} // namespace VSTGUI
