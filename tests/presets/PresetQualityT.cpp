@@ -62,6 +62,15 @@ std::string testName(const testing::TestParamInfo<fs::path>& info)
     return name;
 }
 
+// One load for every preset, kept until the process ends, as a DAW keeps a plug-in: the
+// libraries the bundle brings (its editor's font caches) then stay known to the leak
+// checker, which zthost's suppressions tell to let them be.
+const Bundle& loadedBundle()
+{
+    static const Bundle* bundle = new Bundle(ZT_BUNDLE_DIR);
+    return *bundle;
+}
+
 double decibels(double value)
 {
     return 20.0 * std::log10(std::max(value, 1e-30));
@@ -177,7 +186,7 @@ TEST_P(PresetQuality, PassesTheGate)
             << "a drone says so in its description";
     }
 
-    const Bundle bundle(ZT_BUNDLE_DIR);
+    const Bundle& bundle = loadedBundle();
     {
         // Reloaded as a host reloads it: the same state back, and the same source.
         Instrument instrument(bundle);
