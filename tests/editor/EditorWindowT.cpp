@@ -102,6 +102,30 @@ public:
     REFCOUNT_METHODS(FObject)
 };
 
+// A host frame that hands out a run loop, for parent windows the test makes itself.
+class FrameWithRunLoop : public FObject, public IPlugFrame
+{
+public:
+    explicit FrameWithRunLoop(zthost::RunLoop& l) : loop(l) {}
+    tresult PLUGIN_API resizeView(IPlugView*, ViewRect*) SMTG_OVERRIDE { return kResultTrue; }
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) SMTG_OVERRIDE
+    {
+        if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
+        {
+            loop.addRef();
+            *obj = static_cast<Linux::IRunLoop*>(&loop);
+            return kResultOk;
+        }
+        QUERY_INTERFACE(iid, obj, IPlugFrame::iid, IPlugFrame)
+        return FObject::queryInterface(iid, obj);
+    }
+    OBJ_METHODS(FrameWithRunLoop, FObject)
+    REFCOUNT_METHODS(FObject)
+
+private:
+    zthost::RunLoop& loop;
+};
+
 class EditorWindowTest : public EditorFixture
 {
 protected:
@@ -226,6 +250,34 @@ TEST_F(EditorWindowTest, TwoEditorsAtOnceAndClosingOneLeavesTheOther)
     EXPECT_EQ(handlers(), hostHandlers);
     first->setFrame(nullptr);
     second->setFrame(nullptr);
+}
+
+TEST_F(EditorWindowTest, HostDestroyingItsWindowFirstDoesNotEndTheProcess)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window parent =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 560, 580, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    const size_t before = handlers();
+    IPtr<FrameWithRunLoop> plugFrame = owned(new FrameWithRunLoop(*loop));
+    IPtr<IPlugView> view = newEditor();
+    view->setFrame(plugFrame);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID),
+              kResultTrue);
+    run(50);
+
+    // Our window goes with the host's; drawing and removing then meet a window that
+    // no longer exists.
+    XDestroyWindow(display, parent);
+    XSync(display, False);
+    controller->setParamNormalized(100, 0.3);
+    run(100);
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(handlers(), before);
+    view->setFrame(nullptr);
+    XCloseDisplay(display);
 }
 
 TEST(EditorScreenshot, WindowShowsTheLayoutWithLayerASelected)
