@@ -353,3 +353,33 @@ TEST(EditorScreenshot, WindowShowsTheLayoutWithLayerASelected)
     }
     cairo_surface_destroy(image);
 }
+
+TEST(EditorVerb, SelectClicksTheSelectorAndNoDisplayIsAClearError)
+{
+    const std::string png = "/tmp/zt-editor-select-" + std::to_string(getpid()) + ".png";
+    const std::string selected =
+        output("ASAN_OPTIONS=detect_leaks=0 " + std::string(ZTHOST) + " editor '" + ZT_BUNDLE_DIR +
+               "' --set 4=0 --seconds 0.5 --select C --verbose --screenshot '" + png + "'");
+    // Layer C was off: picking it switches it on, one edit without a gesture.
+    EXPECT_NE(selected.find("performEdit 4 1\n"), std::string::npos) << selected;
+    EXPECT_EQ(selected.find("beginEdit 4"), std::string::npos) << selected;
+    EXPECT_NE(selected.find("child windows: 0, run-loop handlers left: 0"), std::string::npos)
+        << selected;
+    cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+    std::remove(png.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    auto blue = [&](int x, int y) {
+        const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(data + y * stride)[x];
+        return (p & 0xFF) > 150 && ((p >> 16) & 0xFF) < 120;
+    };
+    EXPECT_TRUE(blue(137, 127));
+    EXPECT_FALSE(blue(37, 127));
+    cairo_surface_destroy(image);
+
+    const std::string noDisplay = output("env -u DISPLAY " + std::string(ZTHOST) + " editor '" +
+                                         ZT_BUNDLE_DIR + "' 2>&1; echo \"status $?\"");
+    EXPECT_NE(noDisplay.find("DISPLAY is not set"), std::string::npos) << noDisplay;
+    EXPECT_NE(noDisplay.find("status 1"), std::string::npos) << noDisplay;
+}
