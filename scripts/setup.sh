@@ -17,6 +17,7 @@ packages=(
     libexpat1-dev                   # reading the editor's layout description
     libx11-dev                      # the editor's window inside the host's
     xvfb xauth x11-utils            # the editor's tests run in a private X server
+    libxtst-dev                     # the live-play test clicks the editor like a mouse
     libtoml11-dev                   # preset sources written as TOML
     libtinyxml2-dev                 # the meta info inside .vstpreset files
     sox                             # spectrograms of the preset gallery

@@ -4,6 +4,9 @@
 #include "core/errors.h"
 #include "core/text.h"
 #include "core/verb.h"
+#include "gui/edithandler.h"
+#include "gui/openeditor.h"
+#include "gui/runloop.h"
 #include "session/files.h"
 #include "session/instrument.h"
 #include "session/jackplayer.h"
@@ -11,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -69,6 +73,66 @@ void saveSession(Instrument& instrument, const std::string& path)
     std::cout << "Saved the sound to '" << path << "'\n";
 }
 
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+bool displayAvailable()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+// What the main thread does every few tens of milliseconds while playing: hand the
+// processor's reports to the controller, follow the server's settings, and say why to
+// stop (empty while playing on).
+std::string tend(JackPlayer& player)
+{
+    if (player.serverGone())
+        return "the JACK server went away";
+    if (stopRequested.load())
+        return "interrupted";
+    player.followServerSettings();
+    player.deliverOutputValues();
+    return {};
+}
+
+std::string playHeadless(JackPlayer& player)
+{
+    for (;;)
+    {
+        const std::string reason = tend(player);
+        if (!reason.empty())
+            return reason;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// The editor in a window of its own: its edits reach the audio thread through the
+// player's queue as parameter changes of the next period, and what the processor
+// reports reaches the controller, so meters move and voice counters count.
+std::string playWithEditor(Instrument& instrument, JackPlayer& player)
+{
+    IEditController* controller = instrument.controller();
+    IPtr<RunLoop> loop = owned(new RunLoop);
+    IPtr<EditHandler> handler = owned(new EditHandler(nullptr, [&](ParamID id, double value) {
+        controller->setParamNormalized(id, value);
+        player.sendParameter(id, value);
+    }));
+    std::string reason;
+    OpenEditor editor(instrument, *loop, handler);
+    IPtr<CallbackTimer> timer = owned(new CallbackTimer([&] {
+        reason = tend(player);
+        if (reason.empty() && editor.window().closeRequested())
+            reason = "the window was closed";
+        if (!reason.empty())
+            loop->stop();
+    }));
+    loop->registerTimer(timer, 20);
+    loop->runUntil(RunLoop::Clock::time_point::max());
+    loop->unregisterTimer(timer);
+    return reason.empty() ? "the window was closed" : reason;
+}
+
 int runPlay(Arguments& arguments)
 {
     const Options o = parse(arguments);
@@ -78,6 +142,9 @@ int runPlay(Arguments& arguments)
         instrument.loadState(readBinaryFile(*o.stateFile));
     else if (o.presetFile)
         instrument.loadPreset(readBinaryFile(*o.presetFile));
+    else // a DAW hands the processor's state to the controller before showing the editor
+        instrument.loadState(instrument.saveState());
+    const bool withEditor = o.editor && displayAvailable();
 
     struct sigaction action
     {
@@ -87,7 +154,7 @@ int runPlay(Arguments& arguments)
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 
-    std::string reason = "interrupted";
+    std::string reason;
     {
         JackPlayer player(instrument, o.name);
         if (o.connect)
@@ -99,21 +166,11 @@ int runPlay(Arguments& arguments)
                   << " ms). Ports: " << player.name() << ":midi_in, " << player.name()
                   << ":out_left, " << player.name() << ":out_right.\n"
                   << "Note 45 sounds 440 Hz. Ctrl+C stops.\n";
-        if (o.editor)
-            std::cout << "(The editor window is not part of this build; playing without it.)\n";
+        if (o.editor && !withEditor)
+            std::cout << "No X display (DISPLAY is not set): playing without the editor.\n";
         std::cout.flush();
 
-        while (!stopRequested.load())
-        {
-            if (player.serverGone())
-            {
-                reason = "the JACK server went away";
-                break;
-            }
-            player.followServerSettings();
-            player.deliverOutputValues();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        reason = withEditor ? playWithEditor(instrument, player) : playHeadless(player);
         std::cout << "Stopped: " << reason << '\n'
                   << "  periods  " << player.periods() << " of " << player.bufferSize()
                   << " frames at " << formatNumber(player.sampleRate()) << " Hz\n"

@@ -102,6 +102,30 @@ public:
     REFCOUNT_METHODS(FObject)
 };
 
+// A host frame that hands out a run loop, for parent windows the test makes itself.
+class FrameWithRunLoop : public FObject, public IPlugFrame
+{
+public:
+    explicit FrameWithRunLoop(zthost::RunLoop& l) : loop(l) {}
+    tresult PLUGIN_API resizeView(IPlugView*, ViewRect*) SMTG_OVERRIDE { return kResultTrue; }
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) SMTG_OVERRIDE
+    {
+        if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
+        {
+            loop.addRef();
+            *obj = static_cast<Linux::IRunLoop*>(&loop);
+            return kResultOk;
+        }
+        QUERY_INTERFACE(iid, obj, IPlugFrame::iid, IPlugFrame)
+        return FObject::queryInterface(iid, obj);
+    }
+    OBJ_METHODS(FrameWithRunLoop, FObject)
+    REFCOUNT_METHODS(FObject)
+
+private:
+    zthost::RunLoop& loop;
+};
+
 class EditorWindowTest : public EditorFixture
 {
 protected:
@@ -228,6 +252,34 @@ TEST_F(EditorWindowTest, TwoEditorsAtOnceAndClosingOneLeavesTheOther)
     second->setFrame(nullptr);
 }
 
+TEST_F(EditorWindowTest, HostDestroyingItsWindowFirstDoesNotEndTheProcess)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window parent =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 560, 580, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    const size_t before = handlers();
+    IPtr<FrameWithRunLoop> plugFrame = owned(new FrameWithRunLoop(*loop));
+    IPtr<IPlugView> view = newEditor();
+    view->setFrame(plugFrame);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID),
+              kResultTrue);
+    run(50);
+
+    // Our window goes with the host's; drawing and removing then meet a window that
+    // no longer exists.
+    XDestroyWindow(display, parent);
+    XSync(display, False);
+    controller->setParamNormalized(100, 0.3);
+    run(100);
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(handlers(), before);
+    view->setFrame(nullptr);
+    XCloseDisplay(display);
+}
+
 TEST(EditorScreenshot, WindowShowsTheLayoutWithLayerASelected)
 {
     const std::string png = "/tmp/zt-editor-test-" + std::to_string(getpid()) + ".png";
@@ -300,4 +352,34 @@ TEST(EditorScreenshot, WindowShowsTheLayoutWithLayerASelected)
         EXPECT_FALSE(off.b > 150 && off.r < 120) << layer;
     }
     cairo_surface_destroy(image);
+}
+
+TEST(EditorVerb, SelectClicksTheSelectorAndNoDisplayIsAClearError)
+{
+    const std::string png = "/tmp/zt-editor-select-" + std::to_string(getpid()) + ".png";
+    const std::string selected =
+        output("ASAN_OPTIONS=detect_leaks=0 " + std::string(ZTHOST) + " editor '" + ZT_BUNDLE_DIR +
+               "' --set 4=0 --seconds 0.5 --select C --verbose --screenshot '" + png + "'");
+    // Layer C was off: picking it switches it on, one edit without a gesture.
+    EXPECT_NE(selected.find("performEdit 4 1\n"), std::string::npos) << selected;
+    EXPECT_EQ(selected.find("beginEdit 4"), std::string::npos) << selected;
+    EXPECT_NE(selected.find("child windows: 0, run-loop handlers left: 0"), std::string::npos)
+        << selected;
+    cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+    std::remove(png.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    auto blue = [&](int x, int y) {
+        const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(data + y * stride)[x];
+        return (p & 0xFF) > 150 && ((p >> 16) & 0xFF) < 120;
+    };
+    EXPECT_TRUE(blue(137, 127));
+    EXPECT_FALSE(blue(37, 127));
+    cairo_surface_destroy(image);
+
+    const std::string noDisplay = output("env -u DISPLAY " + std::string(ZTHOST) + " editor '" +
+                                         ZT_BUNDLE_DIR + "' 2>&1; echo \"status $?\"");
+    EXPECT_NE(noDisplay.find("DISPLAY is not set"), std::string::npos) << noDisplay;
+    EXPECT_NE(noDisplay.find("status 1"), std::string::npos) << noDisplay;
 }

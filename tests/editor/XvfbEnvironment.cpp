@@ -1,6 +1,8 @@
 #include "XvfbEnvironment.h"
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,10 +24,15 @@ void XvfbEnvironment::SetUp()
         // must not reset when the last client leaves: the next test would find it
         // refusing connections for a moment.
         close(fds[0]);
+        // The server goes with the test process, however that ends, and keeps none of
+        // its output streams open (a pipeline reading the tests' output would wait).
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
                "tcp", "-noreset", static_cast<char*>(nullptr));
-        std::perror("cannot start Xvfb (install the xvfb package)");
         _exit(127);
     }
     close(fds[1]);

@@ -2,10 +2,15 @@
 // dummy driver), zthost play joins it, a keyboard (this test, as a second client)
 // plays a note, moves the volume controller and lets go, and the sound comes back on
 // the audio ports. Stopping the server ends zthost play cleanly.
+#include <gtest/gtest.h>
+
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
-#include <gtest/gtest.h>
+// After gtest: Xlib's macros (None, Bool, Status) would break its headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <atomic>
 #include <chrono>
@@ -93,9 +98,17 @@ int waitFor(pid_t pid, std::chrono::seconds limit)
     return -1;
 }
 
-// The keyboard and the recorder: one MIDI output and two audio inputs.
+// The keyboard and the recorder: one MIDI output and two audio inputs. It plays its
+// schedule (MIDI messages at frames counted from when it starts rolling) and records
+// the left input.
 struct Keyboard
 {
+    struct Message
+    {
+        long frame;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<Message> schedule;
     jack_client_t* client = nullptr;
     jack_port_t* midiOut = nullptr;
     jack_port_t* inLeft = nullptr;
@@ -105,6 +118,14 @@ struct Keyboard
     std::vector<float> left = std::vector<float>(kRecordFrames, 0.0f);
 
     ~Keyboard() { close(); }
+    // Waits until the keyboard has rolled that many frames; false if the server stalled.
+    bool waitUntil(long frames) const
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (frame < frames && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return frame >= frames;
+    }
     void close()
     {
         if (client)
@@ -128,14 +149,10 @@ struct Keyboard
         if (!rolling)
             return;
         const long start = frame;
-        auto send = [&](long at, std::initializer_list<unsigned char> bytes) {
-            if (at >= start && at < start + long(n))
-                jack_midi_event_write(midi, jack_nframes_t(at - start), bytes.begin(),
-                                      bytes.size());
-        };
-        send(kNoteOnAt, {0x90, 45, 100});
-        send(kVolumeAt, {0xB0, 7, 40});
-        send(kNoteOffAt, {0x80, 45, 0});
+        for (const Message& m : schedule)
+            if (m.frame >= start && m.frame < start + long(n))
+                jack_midi_event_write(midi, jack_nframes_t(m.frame - start), m.bytes.data(),
+                                      m.bytes.size());
         const auto* in = static_cast<const float*>(jack_port_get_buffer(inLeft, n));
         for (jack_nframes_t j = 0; j < n && start + long(j) < kRecordFrames; ++j)
             left[size_t(start + long(j))] = in[j];
@@ -210,6 +227,32 @@ protected:
         return nullptr;
     }
 
+    // Starts zthost play with the given options and connects the keyboard to it: its MIDI
+    // output to the player's input, the player's outputs to its inputs. The keyboard
+    // starts rolling once everything is connected.
+    void play(Keyboard& keyboard, std::vector<std::string> options)
+    {
+        keyboard.client = openClient("keyboard");
+        ASSERT_NE(keyboard.client, nullptr) << slurp(dir / "jackd.txt");
+        std::vector<std::string> args = {ZTHOST_PATH, "play", ZT_BUNDLE_DIR, "--name", "ztplay"};
+        args.insert(args.end(), options.begin(), options.end());
+        player = spawn(args, {"JACK_DEFAULT_SERVER=" + server}, dir / "play.txt");
+        ASSERT_GT(player, 0);
+        keyboard.midiOut = jack_port_register(keyboard.client, "midi_out", JACK_DEFAULT_MIDI_TYPE,
+                                              JackPortIsOutput, 0);
+        keyboard.inLeft = jack_port_register(keyboard.client, "in_left", JACK_DEFAULT_AUDIO_TYPE,
+                                             JackPortIsInput, 0);
+        keyboard.inRight = jack_port_register(keyboard.client, "in_right", JACK_DEFAULT_AUDIO_TYPE,
+                                              JackPortIsInput, 0);
+        jack_set_process_callback(keyboard.client, &Keyboard::process, &keyboard);
+        ASSERT_EQ(jack_activate(keyboard.client), 0);
+        ASSERT_TRUE(waitForPort(keyboard.client, "ztplay:out_right")) << slurp(dir / "play.txt");
+        ASSERT_TRUE(connect(keyboard.client, "keyboard:midi_out", "ztplay:midi_in"));
+        ASSERT_TRUE(connect(keyboard.client, "ztplay:out_left", "keyboard:in_left"));
+        ASSERT_TRUE(connect(keyboard.client, "ztplay:out_right", "keyboard:in_right"));
+        keyboard.rolling = true;
+    }
+
     // The server refuses connections until the port's client is active.
     static bool connect(jack_client_t* client, const char* from, const char* to)
     {
@@ -239,30 +282,10 @@ protected:
 TEST_F(LivePlay, ANotePlaysAtPitchFollowsTheVolumeControllerAndStops)
 {
     Keyboard keyboard;
-    keyboard.client = openClient("keyboard");
-    ASSERT_NE(keyboard.client, nullptr) << slurp(dir / "jackd.txt");
-    player = spawn({ZTHOST_PATH, "play", ZT_BUNDLE_DIR, "--no-editor", "--name", "ztplay"},
-                   {"JACK_DEFAULT_SERVER=" + server}, dir / "play.txt");
-    ASSERT_GT(player, 0);
-
-    keyboard.midiOut = jack_port_register(keyboard.client, "midi_out", JACK_DEFAULT_MIDI_TYPE,
-                                          JackPortIsOutput, 0);
-    keyboard.inLeft =
-        jack_port_register(keyboard.client, "in_left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-    keyboard.inRight = jack_port_register(keyboard.client, "in_right", JACK_DEFAULT_AUDIO_TYPE,
-                                          JackPortIsInput, 0);
-    jack_set_process_callback(keyboard.client, &Keyboard::process, &keyboard);
-    ASSERT_EQ(jack_activate(keyboard.client), 0);
-    ASSERT_TRUE(waitForPort(keyboard.client, "ztplay:out_right")) << slurp(dir / "play.txt");
-    ASSERT_TRUE(connect(keyboard.client, "keyboard:midi_out", "ztplay:midi_in"));
-    ASSERT_TRUE(connect(keyboard.client, "ztplay:out_left", "keyboard:in_left"));
-    ASSERT_TRUE(connect(keyboard.client, "ztplay:out_right", "keyboard:in_right"));
-    keyboard.rolling = true;
-
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (keyboard.frame < kRecordFrames && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_GE(keyboard.frame, kRecordFrames) << "the dummy server stalled";
+    keyboard.schedule = {
+        {kNoteOnAt, {0x90, 45, 100}}, {kVolumeAt, {0xB0, 7, 40}}, {kNoteOffAt, {0x80, 45, 0}}};
+    ASSERT_NO_FATAL_FAILURE(play(keyboard, {"--no-editor"}));
+    ASSERT_TRUE(keyboard.waitUntil(kRecordFrames)) << "the dummy server stalled";
     keyboard.close();
     const std::vector<float>& x = keyboard.left;
 
@@ -299,6 +322,90 @@ TEST_F(LivePlay, ANotePlaysAtPitchFollowsTheVolumeControllerAndStops)
     RecordProperty("xruns", std::to_string(xruns));
     std::cout << "xruns while playing: " << xruns << '\n';
     EXPECT_EQ(xruns, 0) << said;
+}
+
+// The top-level window with the given title (searched below root), or 0.
+Window findWindow(Display* display, Window parent, const std::string& title)
+{
+    Window root = 0, parentOfParent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &parentOfParent, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i)
+    {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) && name)
+        {
+            if (title == name)
+                found = children[i];
+            XFree(name);
+        }
+        if (!found)
+            found = findWindow(display, children[i], title);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// A left click at window pixel (x, y), through the X server's input path as a mouse
+// would make it.
+void click(Display* display, Window window, int x, int y)
+{
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY,
+                          &child);
+    XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+}
+
+// With the editor open, a click on Synth A's switch turns the layer off: the edit goes
+// from the editor through the lock-free queue to the audio thread, and the held note
+// falls silent at the output.
+TEST_F(LivePlay, AnEditInTheEditorReachesTheSound)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "no X display";
+    Keyboard keyboard;
+    keyboard.schedule = {{kNoteOnAt, {0x90, 45, 100}}};
+    ASSERT_NO_FATAL_FAILURE(play(keyboard, {}));
+
+    Window window = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    XWindowAttributes attributes{};
+    while (Clock::now() < deadline)
+    {
+        window = findWindow(display, DefaultRootWindow(display), "ZT Analog Synthesizer");
+        if (window && XGetWindowAttributes(display, window, &attributes) &&
+            attributes.map_state == IsViewable)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(window, 0u) << slurp(dir / "play.txt");
+    ASSERT_TRUE(keyboard.waitUntil(kRate * 3 / 5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the editor draws first
+    const long clickedAt = keyboard.frame;
+    click(display, window, 37, 102); // Synth A's on/off switch
+    ASSERT_TRUE(keyboard.waitUntil(clickedAt + kRate));
+    const long end = keyboard.frame;
+    keyboard.close();
+
+    const std::vector<float>& x = keyboard.left;
+    EXPECT_NEAR(peak(x, kRate / 4, kRate / 2), 100.0 / 127.0, 0.02);
+    // Within half a second of the click the layer is off, and stays off.
+    const long settled = std::min(clickedAt + kRate / 2, kRecordFrames);
+    EXPECT_LT(peak(x, settled, std::min(end, kRecordFrames)), 1e-4) << slurp(dir / "play.txt");
+
+    kill(player, SIGINT);
+    EXPECT_EQ(waitFor(player, std::chrono::seconds(20)), 0);
+    player = -1;
+    EXPECT_NE(slurp(dir / "play.txt").find("Stopped: interrupted"), std::string::npos);
+    XCloseDisplay(display);
 }
 
 TEST_F(LivePlay, CtrlCStopsAndSavesTheSound)

@@ -6,8 +6,10 @@
 #include <X11/Xutil.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <vector>
 
 namespace VSTGUI {
 namespace X11 {
@@ -25,6 +27,42 @@ int recordXError(Display*, XErrorEvent* event)
 {
     gLastXError = event->error_code;
     return 0;
+}
+
+// Later on, errors on our own connections are ignored for good: a host may destroy its
+// window (and ours with it) before it removes the view, and the default handler would
+// end the host's process for the drawing that follows. Errors on other connections
+// (the host's) still go to whatever handler was there before.
+std::vector<Display*>& ownDisplays()
+{
+    static std::vector<Display*> displays;
+    return displays;
+}
+XErrorHandler gHandlerBeforeOurs = nullptr;
+
+int ignoreErrorsOnOwnDisplays(Display* display, XErrorEvent* event)
+{
+    const auto& own = ownDisplays();
+    if (std::find(own.begin(), own.end(), display) != own.end())
+        return 0;
+    return gHandlerBeforeOurs ? gHandlerBeforeOurs(display, event) : 0;
+}
+
+void adoptDisplay(Display* display)
+{
+    if (ownDisplays().empty())
+    {
+        XErrorHandler current = XSetErrorHandler(ignoreErrorsOnOwnDisplays);
+        if (current != ignoreErrorsOnOwnDisplays)
+            gHandlerBeforeOurs = current;
+    }
+    ownDisplays().push_back(display);
+}
+
+void releaseDisplay(Display* display)
+{
+    auto& own = ownDisplays();
+    own.erase(std::remove(own.begin(), own.end(), display), own.end());
 }
 
 class ScopedErrorTrap
@@ -140,6 +178,8 @@ public:
         if (window)
             XDestroyWindow(display, window);
         window = 0;
+        XSync(display, False); // errors of the above arrive while still ours
+        releaseDisplay(display);
         XCloseDisplay(display);
         display = nullptr;
         if (backBuffer)
@@ -335,11 +375,15 @@ private:
                          cairo_image_surface_get_stride(backBuffer));
         if (!image)
             return;
-        // Xlib splits each copy into requests the server accepts.
-        for (const CRect& r : rects)
-            XPutImage(display, window, gc, image, static_cast<int>(r.left), static_cast<int>(r.top),
-                      static_cast<int>(r.left), static_cast<int>(r.top),
-                      static_cast<unsigned>(r.getWidth()), static_cast<unsigned>(r.getHeight()));
+        // Xlib splits each copy into requests the server accepts. Only what the back
+        // buffer holds is copied, whatever size the host gave the frame since.
+        const CRect buffer(0, 0, width, height);
+        for (CRect r : rects)
+            if (!r.bound(buffer).isEmpty())
+                XPutImage(display, window, gc, image, static_cast<int>(r.left),
+                          static_cast<int>(r.top), static_cast<int>(r.left),
+                          static_cast<int>(r.top), static_cast<unsigned>(r.getWidth()),
+                          static_cast<unsigned>(r.getHeight()));
         image->data = nullptr; // the pixels belong to the back buffer
         XDestroyImage(image);
         XFlush(display);
@@ -367,6 +411,7 @@ std::unique_ptr<IPlatformFrame> Frame::create(CFrame* frame, void* parent,
                   << "\n";
         return nullptr;
     }
+    adoptDisplay(display);
     auto impl = std::make_unique<FrameImpl>(frame, x11Config->runLoop, display);
     if (!impl->open(static_cast<Window>(reinterpret_cast<std::uintptr_t>(parent))))
         return nullptr; // the destructor closes what was opened
