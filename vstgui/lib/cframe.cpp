@@ -66,6 +66,16 @@ void CFrame::setSize(CCoord width, CCoord height)
     invalid();
 }
 
+void CFrame::setScaleFactor(double scale)
+{
+    if (scale == scaleFactor)
+        return;
+    scaleFactor = scale;
+    if (platformFrame)
+        platformFrame->setScaleFactor(scale);
+    invalid();
+}
+
 void CFrame::invalidRect(const CRect& r)
 {
     CRect bounded = r;
@@ -105,7 +115,7 @@ std::vector<CRect> CFrame::takeDirtyRects()
 
 void CFrame::drawToSurface(cairo_surface_t* surface, const CRect& r)
 {
-    CDrawContext context(surface);
+    CDrawContext context(surface, scaleFactor);
     context.pushClip(r);
     drawRect(&context, r);
     if (overlay->isVisible() && overlay->getNbViews() > 0)
