@@ -438,6 +438,31 @@ TEST_F(EditorInputTest, TypingIntoTheMasterField)
     }
 }
 
+TEST_F(EditorInputTest, CtrlKeysCutAndPasteInTheMasterField)
+{
+    auto* field = firstWithTag<CTextEdit>(frame(), 0);
+    controller->setParamNormalized(0, 1.0);
+    recorder->edits.clear();
+    click(291, 137);
+    ASSERT_TRUE(waitFor([&] { return field->isEditing(); }));
+    ASSERT_TRUE(waitForKeyboardFocus());
+    input.type("4");
+    auto withControl = [&](KeySym key) {
+        input.key(XK_Control_L, true);
+        input.tap(key);
+        input.key(XK_Control_L, false);
+    };
+    withControl(XK_a);
+    withControl(XK_x);
+    ASSERT_TRUE(waitFor([&] { return field->getEditText().empty(); })) << field->getEditText();
+    withControl(XK_v);
+    withControl(XK_v);
+    ASSERT_TRUE(waitFor([&] { return field->getEditText() == "44"; })) << field->getEditText();
+    input.tap(XK_Return);
+    ASSERT_TRUE(waitForEnd(0));
+    EXPECT_EQ(controller->getParamNormalized(0), 0.44);
+}
+
 TEST_F(EditorInputTest, WaveMenuChoosesFromAListAndEscapeChoosesNothing)
 {
     // The AM wave menu at (160, 407); its picture shows the wave.

@@ -455,6 +455,56 @@ TEST_F(EditorTest, TypingIntoAValueField)
     EXPECT_TRUE(recorder->edits.empty());
 }
 
+TEST_F(EditorTest, ClipboardKeysCopyCutAndPasteInAField)
+{
+    // Keys as the host forwards them: a character with Ctrl (VST 3's kCommandKey), or a
+    // virtual key (10 End, 11 Home). The field opens with "100.0", all selected.
+    constexpr int16 kCtrl = 1 << 2;
+    constexpr int16 kEnd = 10;
+    constexpr int16 kHome = 11;
+    struct Key
+    {
+        char16 character;
+        int16 virt;
+        int16 modifiers;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Key> keys;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"copy, then paste at the end",
+         {{'c', 0, kCtrl}, {0, kEnd, 0}, {'v', 0, kCtrl}},
+         "100.0100.0"},
+        {"cut empties, paste twice",
+         {{'x', 0, kCtrl}, {'v', 0, kCtrl}, {'v', 0, kCtrl}},
+         "100.0100.0"},
+        {"select all again, then type over it", {{0, kHome, 0}, {'a', 0, kCtrl}, {'7', 0, 0}}, "7"},
+        {"copy of nothing keeps the clipboard",
+         {{0, kEnd, 0}, {'c', 0, kCtrl}, {'v', 0, kCtrl}},
+         "100.0100.0"},
+    };
+    auto* field = firstWithTag<CTextEdit>(frame(), 0);
+    controller->setParamNormalized(0, 1.0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        clickAt(frame(), 291, 137);
+        ASSERT_TRUE(field->isEditing());
+        for (const Key& k : c.keys)
+            EXPECT_EQ(editor->onKeyDown(k.character, k.virt, k.modifiers), kResultTrue);
+        EXPECT_EQ(field->getEditText(), c.text);
+        EXPECT_EQ(editor->onKeyDown(0, kKeyEscape, 0), kResultTrue);
+    }
+    // Other Ctrl keys stay the host's (its shortcuts).
+    clickAt(frame(), 291, 137);
+    EXPECT_EQ(editor->onKeyDown('s', 0, kCtrl), kResultFalse);
+    EXPECT_EQ(editor->onKeyDown(0, kKeyEscape, 0), kResultTrue);
+    EXPECT_TRUE(recorder->edits.empty());
+}
+
 TEST_F(EditorTest, WaveMenuOpensAListAndChoosingIsOneEdit)
 {
     // The AM wave menu at (130, 400), 60 x 15; its picture at (130, 365).
