@@ -17,6 +17,10 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <cairo.h>
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +28,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace Steinberg;
 using namespace VSTGUI;
@@ -618,4 +623,123 @@ TEST(EditorScale, ScreenshotAtTwoIsTheSameLayoutAtDoubleSize)
     EXPECT_LT(double(far) / pixels, 0.02);
     cairo_surface_destroy(single);
     cairo_surface_destroy(twice);
+}
+
+namespace {
+
+// zthost editor running as a child process, its output read as it comes.
+class ZthostEditor
+{
+public:
+    explicit ZthostEditor(const std::vector<std::string>& options)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid = fork();
+        if (pid == 0)
+        {
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            std::vector<std::string> args = {ZTHOST, "editor", ZT_BUNDLE_DIR};
+            args.insert(args.end(), options.begin(), options.end());
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(ZTHOST, argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        out = fds[0];
+    }
+    ~ZthostEditor()
+    {
+        if (pid > 0)
+        {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        if (out >= 0)
+            close(out);
+    }
+    ZthostEditor(const ZthostEditor&) = delete;
+    ZthostEditor& operator=(const ZthostEditor&) = delete;
+
+    // Reads until the output holds text; false if the process ends first (or after a
+    // bound that only keeps a broken host from hanging the suite).
+    bool waitForText(const std::string& text)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (printed.find(text) == std::string::npos)
+        {
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
+            pollfd p{out, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            char buffer[512];
+            const ssize_t n = read(out, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            printed.append(buffer, static_cast<size_t>(n));
+        }
+        return true;
+    }
+    const std::string& output() const { return printed; }
+
+private:
+    pid_t pid = -1;
+    int out = -1;
+    std::string printed;
+};
+
+// The last top-level window (zthost's), once its editor child is shown.
+Window zthostEditorWindow(Display* display)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        for (unsigned i = 0; i < count && !found; ++i)
+        {
+            const Window editor = editorWindowIn(display, children[i]);
+            XWindowAttributes a{};
+            if (editor && XGetWindowAttributes(display, editor, &a) && a.map_state == IsViewable)
+                found = editor;
+        }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+} // namespace
+
+TEST(ZthostEditorVerbose, PrintsTheEditsOfALinearDragAsADawReceivesThem)
+{
+    ZthostEditor host({"--verbose", "--knob-mode", "linear", "--set", "1=0.5", "--seconds", "60"});
+    ASSERT_TRUE(host.waitForText("editor open: 560 x 580")) << host.output();
+    FakeInput input;
+    Window editor = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(editor = zthostEditorWindow(input.get())) && std::chrono::steady_clock::now() < giveUp)
+        usleep(10000);
+    ASSERT_NE(editor, 0u);
+
+    input.moveTo(editor, 341, 111);
+    input.button(1, true);
+    input.moveTo(editor, 341, 91);
+    input.moveTo(editor, 341, 71);
+    input.button(1, false);
+    ASSERT_TRUE(host.waitForText("endEdit 1\n")) << host.output();
+    const std::string& out = host.output();
+    const auto begin = out.find("beginEdit 1\n");
+    ASSERT_NE(begin, std::string::npos) << out;
+    EXPECT_EQ(out.find("beginEdit 1\n", begin + 1), std::string::npos) << out;
+    const std::string gesture = out.substr(begin);
+    EXPECT_EQ(gesture, "beginEdit 1\nperformEdit 1 0.600000\nperformEdit 1 0.700000\nendEdit 1\n");
 }
