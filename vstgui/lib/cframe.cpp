@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <iostream>
 
 namespace VSTGUI {
@@ -116,10 +117,15 @@ std::vector<CRect> CFrame::takeDirtyRects()
 void CFrame::drawToSurface(cairo_surface_t* surface, const CRect& r)
 {
     CDrawContext context(surface, scaleFactor);
-    context.pushClip(r);
-    drawRect(&context, r);
+    // At a fractional scale the area grows to whole surface pixels: a clip through the
+    // middle of a pixel would blend the new drawing into the old at its edges.
+    const double s = scaleFactor;
+    const CRect area(std::floor(r.left * s) / s, std::floor(r.top * s) / s,
+                     std::ceil(r.right * s) / s, std::ceil(r.bottom * s) / s);
+    context.pushClip(area);
+    drawRect(&context, area);
     if (overlay->isVisible() && overlay->getNbViews() > 0)
-        overlay->drawRect(&context, r);
+        overlay->drawRect(&context, area);
     context.popClip();
     cairo_surface_flush(surface);
 }
