@@ -10,6 +10,7 @@
 #include "vstgui/lib/controls/ctextedit.h"
 #include "vstgui/lib/controls/cvumeter.h"
 
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "pluginterfaces/vst/ivstplugview.h"
 
 #include <map>
@@ -453,6 +454,40 @@ TEST_F(EditorTest, TypingIntoAValueField)
     clickAt(frame(), 505, 137);
     EXPECT_EQ(editor->onKeyDown('5', 0, 0), kResultFalse);
     EXPECT_TRUE(recorder->edits.empty());
+}
+
+TEST_F(EditorTest, ContentScaleSizesTheViewWithinOneToThree)
+{
+    struct Case
+    {
+        float factor;
+        int32 width, height;
+    };
+    const Case cases[] = {
+        {2.0f, 1120, 1160}, {1.5f, 840, 870}, {4.0f, 1680, 1740}, // beyond 3: clamped
+        {0.5f, 560, 580},                                         // below 1: clamped
+        {1.0f, 560, 580},
+    };
+    FUnknownPtr<IPlugViewContentScaleSupport> scalable(static_cast<IPlugView*>(editor));
+    ASSERT_TRUE(scalable);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.factor);
+        EXPECT_EQ(scalable->setContentScaleFactor(c.factor), kResultTrue);
+        ViewRect size;
+        editor->getSize(&size);
+        EXPECT_EQ(size.getWidth(), c.width);
+        EXPECT_EQ(size.getHeight(), c.height);
+        // Whatever the host proposes, the view keeps its one size.
+        ViewRect proposed(0, 0, 100, 3000);
+        EXPECT_EQ(editor->checkSizeConstraint(&proposed), kResultTrue);
+        EXPECT_EQ(proposed.getWidth(), c.width);
+        EXPECT_EQ(proposed.getHeight(), c.height);
+        // The views keep their coordinates; only the drawing scales.
+        EXPECT_EQ(frame().getViewSize().getWidth(), 560);
+        EXPECT_EQ(editor->canResize(), kResultFalse);
+    }
+    EXPECT_EQ(scalable->setContentScaleFactor(0.0f), kInvalidArgument);
 }
 
 TEST_F(EditorTest, ClipboardKeysCopyCutAndPasteInAField)
