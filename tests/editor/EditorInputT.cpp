@@ -619,8 +619,8 @@ TEST(EditorScale, ScreenshotAtTwoIsTheSameLayoutAtDoubleSize)
                 far += d > 64;
                 ++pixels;
             }
-    EXPECT_LT(double(total) / pixels, 6.0);
-    EXPECT_LT(double(far) / pixels, 0.02);
+    EXPECT_LT(double(total) / pixels, 4.5); // about 2 when right
+    EXPECT_LT(double(far) / pixels, 0.01);  // about 0.003 when right
     cairo_surface_destroy(single);
     cairo_surface_destroy(twice);
 }
