@@ -17,7 +17,7 @@ packages=(
     libexpat1-dev                   # reading the editor's layout description
     libx11-dev                      # the editor's window inside the host's
     xvfb xauth x11-utils            # the editor's tests run in a private X server
-    libxtst-dev                     # the editor tests click and type through the X server
+    libxtst-dev                     # the live-play test clicks the editor like a mouse
 )
 
 missing=()
