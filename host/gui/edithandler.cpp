@@ -1,6 +1,6 @@
 #include "gui/edithandler.h"
 
-#include "core/text.h"
+#include <cstdio>
 
 namespace zthost {
 
@@ -24,7 +24,13 @@ tresult PLUGIN_API EditHandler::performEdit(ParamID id, ParamValue value)
 {
     recorded.push_back({Edit::Perform, id, value});
     if (log)
-        *log << "performEdit " << id << " " << formatNumber(value) << std::endl;
+    {
+        // Six decimals, always: lines of one gesture line up, and a test or a user
+        // reads "0.700000" without guessing at rounding.
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6f", value);
+        *log << "performEdit " << id << " " << text << std::endl;
+    }
     if (toProcessor)
         toProcessor(id, value);
     return kResultOk;

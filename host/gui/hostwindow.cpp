@@ -85,6 +85,11 @@ tresult PLUGIN_API HostWindow::resizeView(IPlugView* view, ViewRect* newSize)
         return kInvalidArgument;
     width = newSize->getWidth();
     height = newSize->getHeight();
+    XSizeHints hints{};
+    hints.flags = PMinSize | PMaxSize;
+    hints.min_width = hints.max_width = width;
+    hints.min_height = hints.max_height = height;
+    XSetWMNormalHints(display, window, &hints);
     XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(display, False);
     return view->onSize(newSize);

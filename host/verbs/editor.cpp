@@ -16,6 +16,8 @@
 #include "session/midifile.h"
 
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -46,6 +48,8 @@ struct Options
     int selectLayer = -1; // 0..3 for A..D
     double seconds = std::numeric_limits<double>::infinity();
     bool verbose = false;
+    double scale = 1.0;
+    std::optional<KnobMode> knobMode;
 };
 
 ParameterSetting parseSetting(const std::string& text)
@@ -81,6 +85,21 @@ Options parse(Arguments& arguments)
         std::istringstream in(*seconds);
         if (!(in >> o.seconds) || !in.eof() || !(o.seconds >= 0.0) || !std::isfinite(o.seconds))
             throw UsageError("--seconds must be a number of seconds (got '" + *seconds + "')");
+    }
+    if (const auto scale = arguments.option("--scale"))
+    {
+        std::istringstream in(*scale);
+        if (!(in >> o.scale) || !in.eof() || !(o.scale >= 1.0 && o.scale <= 3.0))
+            throw UsageError("--scale must be a factor from 1 to 3 (got '" + *scale + "')");
+    }
+    if (const auto mode = arguments.option("--knob-mode"))
+    {
+        if (*mode == "circular")
+            o.knobMode = kCircularMode;
+        else if (*mode == "linear")
+            o.knobMode = kLinearMode;
+        else
+            throw UsageError("--knob-mode must be circular or linear (got '" + *mode + "')");
     }
     o.verbose = arguments.flag("--verbose");
     o.bundle = arguments.positional("BUNDLE");
@@ -134,12 +153,27 @@ int runEditor(Arguments& arguments)
             player->send(id, v);
         }));
     controller->setComponentHandler(handler);
+    if (o.knobMode)
+    {
+        // As a DAW's preference for how knobs follow the mouse.
+        FUnknownPtr<IEditController2> controller2(controller);
+        if (!controller2 || controller2->setKnobMode(*o.knobMode) != kResultTrue)
+            throw Error("the controller does not take the host's knob mode");
+    }
 
     IPtr<IPlugView> view = owned(controller->createView(ViewType::kEditor));
     if (!view)
         throw Error("the controller offers no \"editor\" view");
     if (view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue)
         throw Error("the editor cannot embed into an X11 window");
+    if (o.scale != 1.0)
+    {
+        // A HiDPI screen's content scale, given before the view opens as most hosts do.
+        FUnknownPtr<IPlugViewContentScaleSupport> scalable(view);
+        if (!scalable ||
+            scalable->setContentScaleFactor(static_cast<float>(o.scale)) != kResultTrue)
+            throw Error("the editor does not scale its content");
+    }
     ViewRect size;
     view->getSize(&size);
     IPtr<HostWindow> window =
@@ -167,7 +201,8 @@ int runEditor(Arguments& arguments)
         int x = 0;
         int y = 0;
         selectorCentre(o.selectLayer, x, y);
-        window->click(x, y);
+        window->click(static_cast<int>(std::lround(x * o.scale)),
+                      static_cast<int>(std::lround(y * o.scale)));
     }
     auto deadline = RunLoop::Clock::time_point::max();
     if (std::isfinite(o.seconds))
@@ -200,7 +235,8 @@ namespace verbs {
 extern const Verb editor;
 const Verb editor{"editor",
                   "BUNDLE [--screenshot FILE.png] [--state FILE] [--set ID=VALUE]... "
-                  "[--select A|B|C|D] [--seconds N] [--verbose]",
+                  "[--select A|B|C|D] [--scale F] [--knob-mode circular|linear] [--seconds N] "
+                  "[--verbose]",
                   "open the instrument's editor in an X window (or save a screenshot of it)",
                   runEditor};
 } // namespace verbs

@@ -361,7 +361,7 @@ TEST(EditorVerb, SelectClicksTheSelectorAndNoDisplayIsAClearError)
         output("ASAN_OPTIONS=detect_leaks=0 " + std::string(ZTHOST) + " editor '" + ZT_BUNDLE_DIR +
                "' --set 4=0 --seconds 0.5 --select C --verbose --screenshot '" + png + "'");
     // Layer C was off: picking it switches it on, one edit without a gesture.
-    EXPECT_NE(selected.find("performEdit 4 1\n"), std::string::npos) << selected;
+    EXPECT_NE(selected.find("performEdit 4 1.000000\n"), std::string::npos) << selected;
     EXPECT_EQ(selected.find("beginEdit 4"), std::string::npos) << selected;
     EXPECT_NE(selected.find("child windows: 0, run-loop handlers left: 0"), std::string::npos)
         << selected;

@@ -10,6 +10,7 @@
 #include "vstgui/lib/controls/ctextedit.h"
 #include "vstgui/lib/controls/cvumeter.h"
 
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "pluginterfaces/vst/ivstplugview.h"
 
 #include <map>
@@ -452,6 +453,90 @@ TEST_F(EditorTest, TypingIntoAValueField)
     EXPECT_EQ(editor->onKeyDown('5', 0, 0), kResultFalse);
     clickAt(frame(), 505, 137);
     EXPECT_EQ(editor->onKeyDown('5', 0, 0), kResultFalse);
+    EXPECT_TRUE(recorder->edits.empty());
+}
+
+TEST_F(EditorTest, ContentScaleSizesTheViewWithinOneToThree)
+{
+    struct Case
+    {
+        float factor;
+        int32 width, height;
+    };
+    const Case cases[] = {
+        {2.0f, 1120, 1160}, {1.5f, 840, 870}, {4.0f, 1680, 1740}, // beyond 3: clamped
+        {0.5f, 560, 580},                                         // below 1: clamped
+        {1.0f, 560, 580},
+    };
+    FUnknownPtr<IPlugViewContentScaleSupport> scalable(static_cast<IPlugView*>(editor));
+    ASSERT_TRUE(scalable);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.factor);
+        EXPECT_EQ(scalable->setContentScaleFactor(c.factor), kResultTrue);
+        ViewRect size;
+        editor->getSize(&size);
+        EXPECT_EQ(size.getWidth(), c.width);
+        EXPECT_EQ(size.getHeight(), c.height);
+        // Whatever the host proposes, the view keeps its one size.
+        ViewRect proposed(0, 0, 100, 3000);
+        EXPECT_EQ(editor->checkSizeConstraint(&proposed), kResultTrue);
+        EXPECT_EQ(proposed.getWidth(), c.width);
+        EXPECT_EQ(proposed.getHeight(), c.height);
+        // The views keep their coordinates; only the drawing scales.
+        EXPECT_EQ(frame().getViewSize().getWidth(), 560);
+        EXPECT_EQ(editor->canResize(), kResultFalse);
+    }
+    EXPECT_EQ(scalable->setContentScaleFactor(0.0f), kInvalidArgument);
+}
+
+TEST_F(EditorTest, ClipboardKeysCopyCutAndPasteInAField)
+{
+    // Keys as the host forwards them: a character with Ctrl (VST 3's kCommandKey), or a
+    // virtual key (10 End, 11 Home). The field opens with "100.0", all selected.
+    constexpr int16 kCtrl = 1 << 2;
+    constexpr int16 kEnd = 10;
+    constexpr int16 kHome = 11;
+    struct Key
+    {
+        char16 character;
+        int16 virt;
+        int16 modifiers;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Key> keys;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"copy, then paste at the end",
+         {{'c', 0, kCtrl}, {0, kEnd, 0}, {'v', 0, kCtrl}},
+         "100.0100.0"},
+        {"cut empties, paste twice",
+         {{'x', 0, kCtrl}, {'v', 0, kCtrl}, {'v', 0, kCtrl}},
+         "100.0100.0"},
+        {"select all again, then type over it", {{0, kHome, 0}, {'a', 0, kCtrl}, {'7', 0, 0}}, "7"},
+        {"copy of nothing keeps the clipboard",
+         {{0, kEnd, 0}, {'c', 0, kCtrl}, {'v', 0, kCtrl}},
+         "100.0100.0"},
+    };
+    auto* field = firstWithTag<CTextEdit>(frame(), 0);
+    controller->setParamNormalized(0, 1.0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        clickAt(frame(), 291, 137);
+        ASSERT_TRUE(field->isEditing());
+        for (const Key& k : c.keys)
+            EXPECT_EQ(editor->onKeyDown(k.character, k.virt, k.modifiers), kResultTrue);
+        EXPECT_EQ(field->getEditText(), c.text);
+        EXPECT_EQ(editor->onKeyDown(0, kKeyEscape, 0), kResultTrue);
+    }
+    // Other Ctrl keys stay the host's (its shortcuts).
+    clickAt(frame(), 291, 137);
+    EXPECT_EQ(editor->onKeyDown('s', 0, kCtrl), kResultFalse);
+    EXPECT_EQ(editor->onKeyDown(0, kKeyEscape, 0), kResultTrue);
     EXPECT_TRUE(recorder->edits.empty());
 }
 

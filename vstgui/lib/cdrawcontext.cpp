@@ -39,10 +39,12 @@ PangoLayout* makeLayout(cairo_t* cr, const CFontDesc& font, const std::string& t
 
 } // namespace
 
-CDrawContext::CDrawContext(cairo_surface_t* surface) : cr(cairo_create(surface))
+CDrawContext::CDrawContext(cairo_surface_t* surface, double s) : cr(cairo_create(surface)), scale(s)
 {
-    const CRect whole(0, 0, cairo_image_surface_get_width(surface),
-                      cairo_image_surface_get_height(surface));
+    // Text and shapes are drawn through the scale, so they stay sharp at any size.
+    cairo_scale(cr, scale, scale);
+    const CRect whole(0, 0, cairo_image_surface_get_width(surface) / scale,
+                      cairo_image_surface_get_height(surface) / scale);
     clips.push_back(whole);
 }
 
@@ -112,11 +114,37 @@ void CDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& r, const CPoin
     const double y = r.top + offset.y;
     cairo_rectangle(cr, x, y, r.getWidth(), r.getHeight());
     cairo_clip(cr);
-    cairo_set_source_surface(cr, bitmap.getSurface(), x - bitmapOffset.x, y - bitmapOffset.y);
-    // Whole-pixel 1:1 copies: no filtering that would blur frame edges.
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    if (scale == 1.0)
+    {
+        cairo_set_source_surface(cr, bitmap.getSurface(), x - bitmapOffset.x, y - bitmapOffset.y);
+        // Whole-pixel 1:1 copies: no filtering that would blur frame edges.
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_paint_with_alpha(cr, alpha);
+        cairo_restore(cr);
+        return;
+    }
+    // Scaled: only the part shown is the source, padded at its edges, so that the
+    // smoothing filter does not bleed a knob's neighbouring frame into this one.
+    CRect part(bitmapOffset.x, bitmapOffset.y, bitmapOffset.x + r.getWidth(),
+               bitmapOffset.y + r.getHeight());
+    part.bound(CRect(0, 0, bitmap.getWidth(), bitmap.getHeight()));
+    if (part.isEmpty())
+    {
+        cairo_restore(cr);
+        return;
+    }
+    cairo_surface_t* shown = cairo_surface_create_for_rectangle(
+        bitmap.getSurface(), part.left, part.top, part.getWidth(), part.getHeight());
+    cairo_rectangle(cr, x + part.left - bitmapOffset.x, y + part.top - bitmapOffset.y,
+                    part.getWidth(), part.getHeight());
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, shown, x + part.left - bitmapOffset.x,
+                             y + part.top - bitmapOffset.y);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
+    cairo_surface_destroy(shown);
 }
 
 CCoord CDrawContext::getStringWidth(const std::string& utf8)

@@ -31,8 +31,10 @@ enum CDrawStyle
 class CDrawContext
 {
 public:
-    // Draws onto the surface, which must stay alive as long as the context.
-    explicit CDrawContext(cairo_surface_t* surface);
+    // Draws onto the surface, which must stay alive as long as the context. With a
+    // scale, every coordinate given is in view pixels and lands scale times as far on
+    // the surface (a HiDPI window's back buffer).
+    explicit CDrawContext(cairo_surface_t* surface, double scale = 1.0);
     ~CDrawContext();
     CDrawContext(const CDrawContext&) = delete;
     CDrawContext& operator=(const CDrawContext&) = delete;
@@ -53,7 +55,8 @@ public:
     void setLineWidth(CCoord w) { lineWidth = w; }
 
     void drawRect(const CRect& r, CDrawStyle style);
-    // Draws the bitmap 1:1 into r, starting at offset inside the bitmap; clipped to r.
+    // Draws the bitmap into r, starting at offset inside the bitmap; clipped to r. 1:1
+    // copies at scale 1, smoothly scaled otherwise.
     void drawBitmap(const CBitmap& bitmap, const CRect& r, const CPoint& bitmapOffset = {},
                     double alpha = 1.0);
     // One line of text, vertically centred on the capital height, clipped by the caller.
@@ -63,9 +66,11 @@ public:
     CCoord getStringWidth(const std::string& utf8);
 
     cairo_t* getCairo() const { return cr; }
+    double getScale() const { return scale; }
 
 private:
     cairo_t* cr;
+    double scale;
     CPoint offset;
     std::vector<CRect> clips;
     CColor fillColor = kWhiteCColor;

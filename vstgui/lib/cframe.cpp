@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <iostream>
 
 namespace VSTGUI {
@@ -66,6 +67,16 @@ void CFrame::setSize(CCoord width, CCoord height)
     invalid();
 }
 
+void CFrame::setScaleFactor(double scale)
+{
+    if (scale == scaleFactor)
+        return;
+    scaleFactor = scale;
+    if (platformFrame)
+        platformFrame->setScaleFactor(scale);
+    invalid();
+}
+
 void CFrame::invalidRect(const CRect& r)
 {
     CRect bounded = r;
@@ -105,11 +116,16 @@ std::vector<CRect> CFrame::takeDirtyRects()
 
 void CFrame::drawToSurface(cairo_surface_t* surface, const CRect& r)
 {
-    CDrawContext context(surface);
-    context.pushClip(r);
-    drawRect(&context, r);
+    CDrawContext context(surface, scaleFactor);
+    // At a fractional scale the area grows to whole surface pixels: a clip through the
+    // middle of a pixel would blend the new drawing into the old at its edges.
+    const double s = scaleFactor;
+    const CRect area(std::floor(r.left * s) / s, std::floor(r.top * s) / s,
+                     std::ceil(r.right * s) / s, std::ceil(r.bottom * s) / s);
+    context.pushClip(area);
+    drawRect(&context, area);
     if (overlay->isVisible() && overlay->getNbViews() > 0)
-        overlay->drawRect(&context, r);
+        overlay->drawRect(&context, area);
     context.popClip();
     cairo_surface_flush(surface);
 }

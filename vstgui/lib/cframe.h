@@ -52,6 +52,8 @@ public:
     virtual void close() = 0;
     // Where the pointer is, in frame coordinates; false when it cannot be told.
     virtual bool getCurrentMousePosition(CPoint& where) const = 0;
+    // The window becomes scale times the frame's size, and so do its pixels.
+    virtual void setScaleFactor(double scale) = 0;
 };
 
 // What the platform layer needs to open a frame in a host's window.
@@ -83,6 +85,11 @@ public:
     VSTGUIEditorInterface* getEditor() const { return editor; }
     void setSize(CCoord width, CCoord height);
 
+    // How many window pixels a frame pixel covers (a HiDPI screen's content scale).
+    // Views keep their coordinates; the window, its drawing and the mouse scale.
+    void setScaleFactor(double scale);
+    double getScaleFactor() const { return scaleFactor; }
+
     // Redraw bookkeeping, in frame coordinates.
     void invalidRect(const CRect& r);
     void invalid() override { invalidRect(getViewSize()); }
@@ -90,7 +97,7 @@ public:
     // Takes the collected rectangles (merged where they overlap), leaving none.
     std::vector<CRect> takeDirtyRects();
     // Draws the part r of the whole tree, overlays included, into an ARGB32 surface
-    // of the frame's size.
+    // of the frame's size times the scale factor.
     void drawToSurface(cairo_surface_t* surface, const CRect& r);
 
     // The view that receives keys; null for none. The former focus view is told first
@@ -140,6 +147,7 @@ private:
     IMouseObserver* mouseObserver = nullptr;
     IKeyboardHook* keyboardHook = nullptr;
     std::chrono::steady_clock::time_point lastViewIdle;
+    double scaleFactor = 1.0;
 };
 
 } // namespace VSTGUI

@@ -8,6 +8,7 @@
 #include "public.sdk/source/vst/utility/stringconvert.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 namespace VSTGUI {
@@ -77,8 +78,9 @@ bool VST3Editor::open(void* parent, const PlatformType& type, IPlatformFrameConf
         releaseListeners();
         return false;
     }
-    const ViewRect& r = getRect();
-    frame = new CFrame(CRect(0, 0, r.getWidth(), r.getHeight()), this);
+    const CPoint size = unscaledSize();
+    frame = new CFrame(CRect(0, 0, size.x, size.y), this);
+    frame->setScaleFactor(getContentScaleFactor());
     frame->registerViewAddedRemovedObserver(this);
     frame->registerMouseObserver(this);
     frame->registerKeyboardHook(this);
@@ -125,10 +127,10 @@ tresult PLUGIN_API VST3Editor::checkSizeConstraint(ViewRect* rect)
 {
     if (!rect)
         return kInvalidArgument;
-    const int32 width =
-        std::clamp(rect->getWidth(), static_cast<int32>(minSize.x), static_cast<int32>(maxSize.x));
-    const int32 height =
-        std::clamp(rect->getHeight(), static_cast<int32>(minSize.y), static_cast<int32>(maxSize.y));
+    const double scale = getContentScaleFactor();
+    auto pixels = [scale](CCoord c) { return static_cast<int32>(std::lround(c * scale)); };
+    const int32 width = std::clamp(rect->getWidth(), pixels(minSize.x), pixels(maxSize.x));
+    const int32 height = std::clamp(rect->getHeight(), pixels(minSize.y), pixels(maxSize.y));
     rect->right = rect->left + width;
     rect->bottom = rect->top + height;
     return kResultTrue;
@@ -138,7 +140,8 @@ tresult PLUGIN_API VST3Editor::findParameter(int32 xPos, int32 yPos, ParamID& re
 {
     if (!frame)
         return kResultFalse;
-    const CPoint where(xPos, yPos);
+    // The host counts window pixels; the views count unscaled ones.
+    const CPoint where(xPos / getContentScaleFactor(), yPos / getContentScaleFactor());
     // The topmost control at the point decides: an opaque control that is not bound
     // hides what lies below it.
     CView* view = frame->getViewAt(where, true);

@@ -93,6 +93,9 @@ CMouseEventResult CAnimKnob::onMouseDown(CPoint& where, const int32_t& buttons)
     fineDrag = (buttons & kShift) != 0;
     dragStart = where;
     dragStartValue = getValueNormalized();
+    // Measured from the pressed point, not from the value: pressing at the top of a
+    // knob turned far right and moving left turns it left, as the pointer shows.
+    circularReference = std::clamp(circularValueAt(where), 0.f, 1.f);
     dragging = true;
     return kMouseEventHandled;
 }
@@ -119,10 +122,11 @@ CMouseEventResult CAnimKnob::onMouseMoved(CPoint& where, const int32_t& buttons)
     {
         float v = std::clamp(circularValueAt(where), 0.f, 1.f);
         // Crossing the gap at the bottom must not flip the knob from end to end.
-        const float previous = getValueNormalized();
+        const float previous = circularReference;
         if (std::fabs(v - previous) > 0.5f)
             v = previous < 0.5f ? 0.f : 1.f;
         changeTo(v);
+        circularReference = v;
     }
     return kMouseEventHandled;
 }

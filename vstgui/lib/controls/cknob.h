@@ -54,6 +54,9 @@ private:
     bool fineDrag = false; // Shift held: linear drags move by smaller steps
     CPoint dragStart;
     float dragStartValue = 0.f;
+    // Circular drags: where the pointer pointed at the press, then the value it set.
+    // A jump beyond half the range from there is the pointer crossing the gap.
+    float circularReference = 0.f;
 
     float circularValueAt(const CPoint& where) const;
     void changeTo(float normalized);

@@ -61,6 +61,15 @@ std::string utf8Of(int32_t c)
 // The colours of the text being typed: the selection behind it, the caret after it.
 constexpr CColor kSelectionColor(110, 150, 230, 160);
 
+// What Ctrl+C and Ctrl+X put aside for Ctrl+V: shared by every field of the process.
+// The X selection would need the display connection's event loop to answer other
+// programs' requests; values are copied between our own fields.
+std::string& clipboard()
+{
+    static std::string text;
+    return text;
+}
+
 } // namespace
 
 CTextEdit::CTextEdit(const CRect& size, CControlListener* l, int32_t t, const std::string& text,
@@ -171,12 +180,34 @@ int32_t CTextEdit::onKeyDown(VstKeyCode& key)
     case VKEY_END: cursor = selection = editText.size(); break;
     case VKEY_SPACE: replaceSelection(" "); break;
     case 0:
-        if (command && (key.character == 'a' || key.character == 'A'))
+        if (command)
         {
-            selection = 0;
-            cursor = editText.size();
+            const size_t from = std::min(cursor, selection);
+            const size_t to = std::max(cursor, selection);
+            switch (key.character)
+            {
+            case 'a':
+            case 'A':
+                selection = 0;
+                cursor = editText.size();
+                break;
+            case 'c':
+            case 'C':
+                if (from != to)
+                    clipboard() = editText.substr(from, to - from);
+                break;
+            case 'x':
+            case 'X':
+                if (from != to)
+                    clipboard() = editText.substr(from, to - from);
+                replaceSelection("");
+                break;
+            case 'v':
+            case 'V': replaceSelection(clipboard()); break;
+            default: return -1;
+            }
         }
-        else if (!command && key.character >= 0x20 && key.character != 0x7F)
+        else if (key.character >= 0x20 && key.character != 0x7F)
             replaceSelection(utf8Of(key.character));
         else
             return -1;

@@ -1,6 +1,7 @@
 // A text field: shows its value as text (through the value-to-string function), and
 // on a click takes the focus for in-place typing. Return or losing the focus commits a
-// changed text as one edit; Escape puts the old text back.
+// changed text as one edit; Escape puts the old text back. Ctrl+A selects everything,
+// Ctrl+C / Ctrl+X / Ctrl+V copy, cut and paste through a clipboard the fields share.
 #pragma once
 
 #include "vstgui/lib/controls/ctextlabel.h"

@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <vector>
@@ -95,9 +96,8 @@ public:
 
     bool open(Window parent)
     {
-        const CRect& size = frame->getViewSize();
-        width = static_cast<int>(size.getWidth());
-        height = static_cast<int>(size.getHeight());
+        scale = frame->getScaleFactor();
+        updatePixelSize();
         {
             ScopedErrorTrap trap(display);
             XWindowAttributes parentAttributes{};
@@ -125,8 +125,8 @@ public:
             attributes.border_pixel = 0;
             attributes.colormap = parentAttributes.colormap;
             window =
-                XCreateWindow(display, parent, 0, 0, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), 0, depth, InputOutput, visual,
+                XCreateWindow(display, parent, 0, 0, static_cast<unsigned>(pixelWidth),
+                              static_cast<unsigned>(pixelHeight), 0, depth, InputOutput, visual,
                               CWEventMask | CWBackPixel | CWBorderPixel | CWColormap, &attributes);
             if (trap.failed())
             {
@@ -142,7 +142,7 @@ public:
         XChangeProperty(display, window, xembedInfo, xembedInfo, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(info), 2);
         gc = XCreateGC(display, window, 0, nullptr);
-        backBuffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        backBuffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
         XMapWindow(display, window);
         XFlush(display);
 
@@ -202,8 +202,23 @@ public:
         unsigned mask = 0;
         if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask))
             return false;
-        where = CPoint(x, y);
+        where = toFrame(x, y);
         return true;
+    }
+
+    void setScaleFactor(double newScale) override
+    {
+        scale = newScale;
+        updatePixelSize();
+        if (!display)
+            return;
+        if (backBuffer)
+            cairo_surface_destroy(backBuffer);
+        backBuffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+        XResizeWindow(display, window, static_cast<unsigned>(pixelWidth),
+                      static_cast<unsigned>(pixelHeight));
+        XFlush(display);
+        frame->invalid();
     }
 
     void onEvent() override
@@ -230,10 +245,32 @@ private:
     int depth = 24;
     GC gc = nullptr;
     cairo_surface_t* backBuffer = nullptr;
-    int width = 0;
-    int height = 0;
+    double scale = 1.0;
+    // The back buffer's and the window's size: the frame's times the scale.
+    int pixelWidth = 0;
+    int pixelHeight = 0;
     bool eventHandlerRegistered = false;
     bool timerRegistered = false;
+
+    void updatePixelSize()
+    {
+        const CRect& size = frame->getViewSize();
+        pixelWidth = static_cast<int>(std::lround(size.getWidth() * scale));
+        pixelHeight = static_cast<int>(std::lround(size.getHeight() * scale));
+    }
+
+    // Window pixels to frame coordinates and back.
+    CPoint toFrame(int x, int y) const { return CPoint(x / scale, y / scale); }
+    CRect toFrame(const CRect& r) const
+    {
+        return CRect(std::floor(r.left / scale), std::floor(r.top / scale),
+                     std::ceil(r.right / scale), std::ceil(r.bottom / scale));
+    }
+    CRect toPixels(const CRect& r) const
+    {
+        return CRect(std::floor(r.left * scale), std::floor(r.top * scale),
+                     std::ceil(r.right * scale), std::ceil(r.bottom * scale));
+    }
 
     void drainEvents()
     {
@@ -246,9 +283,9 @@ private:
             switch (event.type)
             {
             case Expose:
-                frame->invalidRect(CRect(event.xexpose.x, event.xexpose.y,
-                                         event.xexpose.x + event.xexpose.width,
-                                         event.xexpose.y + event.xexpose.height));
+                frame->invalidRect(toFrame(CRect(event.xexpose.x, event.xexpose.y,
+                                                 event.xexpose.x + event.xexpose.width,
+                                                 event.xexpose.y + event.xexpose.height)));
                 break;
             case MapNotify: frame->invalid(); break;
             case ButtonPress:
@@ -257,7 +294,7 @@ private:
             case KeyRelease: onKey(event.xkey); break;
             case MotionNotify:
             {
-                CPoint where(event.xmotion.x, event.xmotion.y);
+                CPoint where = toFrame(event.xmotion.x, event.xmotion.y);
                 frame->onMouseMoved(where, buttonsOf(event.xmotion.state, 0));
                 break;
             }
@@ -340,7 +377,7 @@ private:
 
     void onButton(const XButtonEvent& e)
     {
-        CPoint where(e.x, e.y);
+        CPoint where = toFrame(e.x, e.y);
         const bool press = e.type == ButtonPress;
         // Buttons 4 to 7 are the wheel's notches (vertical, then horizontal).
         if (e.button >= 4 && e.button <= 7)
@@ -371,15 +408,15 @@ private:
         XImage* image =
             XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
                          reinterpret_cast<char*>(cairo_image_surface_get_data(backBuffer)),
-                         static_cast<unsigned>(width), static_cast<unsigned>(height), 32,
+                         static_cast<unsigned>(pixelWidth), static_cast<unsigned>(pixelHeight), 32,
                          cairo_image_surface_get_stride(backBuffer));
         if (!image)
             return;
         // Xlib splits each copy into requests the server accepts. Only what the back
         // buffer holds is copied, whatever size the host gave the frame since.
-        const CRect buffer(0, 0, width, height);
-        for (CRect r : rects)
-            if (!r.bound(buffer).isEmpty())
+        const CRect buffer(0, 0, pixelWidth, pixelHeight);
+        for (const CRect& dirty : rects)
+            if (CRect r = toPixels(dirty); !r.bound(buffer).isEmpty())
                 XPutImage(display, window, gc, image, static_cast<int>(r.left),
                           static_cast<int>(r.top), static_cast<int>(r.left),
                           static_cast<int>(r.top), static_cast<unsigned>(r.getWidth()),

@@ -6,6 +6,7 @@
 #include "pluginterfaces/gui/iplugview.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 #include <vector>
@@ -158,7 +159,8 @@ tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type)
         return kResultFalse;
     }
     const VSTGUI::CRect& size = frame->getViewSize();
-    ViewRect r(0, 0, static_cast<int32>(size.getWidth()), static_cast<int32>(size.getHeight()));
+    ViewRect r(0, 0, static_cast<int32>(std::lround(size.getWidth() * contentScale)),
+               static_cast<int32>(std::lround(size.getHeight() * contentScale)));
     setRect(r);
     if (plugFrame)
         plugFrame->resizeView(this, &r);
@@ -175,8 +177,36 @@ tresult PLUGIN_API VSTGUIEditor::removed()
 tresult PLUGIN_API VSTGUIEditor::onSize(ViewRect* newSize)
 {
     if (frame && newSize)
-        frame->setSize(newSize->getWidth(), newSize->getHeight());
+        frame->setSize(newSize->getWidth() / contentScale, newSize->getHeight() / contentScale);
     return EditorView::onSize(newSize);
+}
+
+VSTGUI::CPoint VSTGUIEditor::unscaledSize() const
+{
+    return VSTGUI::CPoint(std::round(getRect().getWidth() / contentScale),
+                          std::round(getRect().getHeight() / contentScale));
+}
+
+tresult PLUGIN_API VSTGUIEditor::setContentScaleFactor(ScaleFactor factor)
+{
+    if (!(factor > 0))
+        return kInvalidArgument;
+    const double scale = std::clamp(static_cast<double>(factor), 1.0, 3.0);
+    if (scale == contentScale)
+        return kResultTrue;
+    const VSTGUI::CPoint size = unscaledSize();
+    contentScale = scale;
+    ViewRect r(0, 0, static_cast<int32>(std::lround(size.x * scale)),
+               static_cast<int32>(std::lround(size.y * scale)));
+    setRect(r);
+    if (frame)
+    {
+        frame->setScaleFactor(scale);
+        // The host resizes its window and answers with onSize.
+        if (plugFrame)
+            plugFrame->resizeView(this, &r);
+    }
+    return kResultTrue;
 }
 
 namespace {

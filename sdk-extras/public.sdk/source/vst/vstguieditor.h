@@ -8,6 +8,7 @@
 #include "vstgui/lib/vstguieditorinterface.h"
 
 #include "public.sdk/source/vst/vsteditcontroller.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
 #include <memory>
 
@@ -15,6 +16,7 @@ namespace Steinberg {
 namespace Vst {
 
 class VSTGUIEditor : public EditorView,
+                     public IPlugViewContentScaleSupport,
                      public VSTGUI::VSTGUIEditorInterface,
                      public VSTGUI::CBaseObject
 {
@@ -37,13 +39,27 @@ public:
     tresult PLUGIN_API onKeyUp(char16 key, int16 keyMsg, int16 modifiers) SMTG_OVERRIDE;
     tresult PLUGIN_API onWheel(float distance) SMTG_OVERRIDE;
 
+    // IPlugViewContentScaleSupport: the window, its drawing and the mouse scale by
+    // factor (1 to 3; others are clamped), and the host hears the new size through
+    // IPlugFrame::resizeView. Hosts may call it before or after attached.
+    tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) SMTG_OVERRIDE;
+    double getContentScaleFactor() const { return contentScale; }
+
     // VSTGUIEditorInterface
     VSTGUI::int32_t getKnobMode() const override;
 
     OBJ_METHODS(VSTGUIEditor, EditorView)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(IPlugViewContentScaleSupport)
+    END_DEFINE_INTERFACES(EditorView)
     REFCOUNT_METHODS(EditorView)
 
+protected:
+    // The frame's size in its own coordinates: the view's size without the scale.
+    VSTGUI::CPoint unscaledSize() const;
+
 private:
+    double contentScale = 1.0;
     class RunLoop;
     std::unique_ptr<RunLoop> runLoop;
 };
