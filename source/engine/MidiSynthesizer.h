@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace zt {
+inline namespace ZT_SINE_VARIANT {
 
 // T: the sample type, float or double. LayerCount and SubCount: layers per voice and
 // sub-oscillators per layer, passed on to StereoSynthesizer. VoiceCount: the voices
@@ -228,6 +230,13 @@ public:
         for (unsigned i = 0; i < maxVoices; ++i)
             if (sounding[i] != 0)
                 voices[i].modulateFrame(sounding[i]);
+        // The audio oscillators' sines of the whole frame in one batch.
+        std::size_t sineCount = 0;
+        for (unsigned i = 0; i < maxVoices; ++i)
+            if (sounding[i] != 0)
+                sineCount += voices[i].queueSines(sounding[i], sineArguments + sineCount);
+        oscillatorSines(sineArguments, sines, sineCount);
+        const double* nextSine = sines;
         T l = T(0);
         T r = T(0);
         for (unsigned i = 0; i < maxVoices; ++i)
@@ -235,7 +244,7 @@ public:
             if (sounding[i] == 0)
                 continue;
             T voiceLeft, voiceRight;
-            voices[i].finishFrame(sounding[i], voiceLeft, voiceRight);
+            voices[i].finishFrameWithSines(sounding[i], nextSine, voiceLeft, voiceRight);
             l = l + voiceLeft;
             r = r + voiceRight;
         }
@@ -305,6 +314,11 @@ public:
     }
 
 private:
+    // One frame's audio-oscillator sines: arguments, then values.
+    static constexpr unsigned kMaxSines = VoiceCount * LayerCount * (1 + SubCount);
+    alignas(64) double sineArguments[kMaxSines];
+    alignas(64) double sines[kMaxSines];
+
     void startVoice(unsigned i, double f, double level)
     {
         releaseTime[i] = 0;
@@ -348,4 +362,5 @@ private:
     }
 };
 
+} // namespace ZT_SINE_VARIANT
 } // namespace zt

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 namespace zt {
+inline namespace ZT_SINE_VARIANT {
 
 // The shapes the modulator type settings select.
 enum Waveform : std::uint32_t
@@ -152,6 +153,33 @@ public:
         return v;
     }
 
+    // nextValue() of a sine in two halves, so that a frame's sines can be evaluated
+    // together: the argument at the current position, then one step on (0 and no step
+    // while silent). Only for the audio oscillators, which are always sines. Audio thread.
+    ZT_HOT_INLINE double nextSineArgument()
+    {
+        if (period == 0)
+            return 0.0;
+        const double x = position * kTwoPi / exactPeriod;
+        ++position;
+        if (position >= period)
+            position -= period;
+        return x;
+    }
+
+    // The second half: the mapped value for the sine of that argument. Audio thread.
+    ZT_HOT_INLINE double valueOfSine(double sine) const
+    {
+        if (period == 0)
+            return 0.0;
+        double v = sine;
+        if (scale != 1.0)
+            v = v * scale;
+        if (offset != 0.0)
+            v = v + offset;
+        return v;
+    }
+
     // Note start: the cycle begins at the phase. Audio thread.
     void restart()
     {
@@ -265,4 +293,5 @@ private:
     }
 };
 
+} // namespace ZT_SINE_VARIANT
 } // namespace zt

@@ -13,6 +13,7 @@
 #include <type_traits>
 
 namespace zt {
+inline namespace ZT_SINE_VARIANT {
 
 // T: the sample type, float or double (float ends its envelopes at 2^-15, double at
 // 2^-23). SubCount: the number of sub-oscillators (2 in this instrument).
@@ -220,6 +221,31 @@ public:
         return out;
     }
 
+    // sound() in two halves around a batch of sines evaluated for many layers at once.
+    // queueSines() steps the audible oscillators, writes their sine arguments (main
+    // first) and returns how many; soundOfSines() takes the sines of those arguments in
+    // the same order, advances `sines` past them and returns sound()'s sample. Audio
+    // thread.
+    ZT_HOT_INLINE unsigned queueSines(double* arguments)
+    {
+        unsigned n = 0;
+        arguments[n++] = mainOscillator.nextSineArgument();
+        for (unsigned k = 0; k < SubCount; ++k)
+            if (subSettings[k].volume != 0.0)
+                arguments[n++] = subOscillators[k].nextSineArgument();
+        return n;
+    }
+
+    ZT_HOT_INLINE T soundOfSines(const double*& sines) const
+    {
+        T out = T(mainOscillator.valueOfSine(*sines++) * mainOscillator.effectiveAmplitude);
+        for (unsigned k = 0; k < SubCount; ++k)
+            if (subSettings[k].volume != 0.0)
+                out = out + T(subOscillators[k].valueOfSine(*sines++) *
+                              subOscillators[k].effectiveAmplitude);
+        return out;
+    }
+
     // Note start: every oscillator back to its phase, the envelope from its start.
     // Muted sub-oscillators keep their position. Audio thread.
     void start()
@@ -260,4 +286,5 @@ private:
     double fmValue = 0.0;
 };
 
+} // namespace ZT_SINE_VARIANT
 } // namespace zt
