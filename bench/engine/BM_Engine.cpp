@@ -277,10 +277,13 @@ void BM_FullPolyphony(benchmark::State& state)
     FrontRig<T> rig;
     rig.voice->updateParameters(fullRecord(double(state.range(0)) / 100.0));
     unsigned sounding = 16;
+    bool rendered = false;
     timeSeconds(
         state, rig,
         [&] {
-            sounding = std::min(sounding, rig.voice->getActiveVoices());
+            if (rendered)
+                sounding = std::min(sounding, rig.voice->getActiveVoices());
+            rendered = true;
             rig.voice->synth.silenceAll();
             for (unsigned note = 0; note < 16; ++note)
                 rig.voice->synth.noteOn(30 + 3 * note, 100);
