@@ -227,9 +227,18 @@ public:
         unsigned sounding[VoiceCount];
         for (unsigned i = 0; i < maxVoices; ++i)
             sounding[i] = voices[i].beginFrame();
+#ifdef ZT_EXACT_SINE
         for (unsigned i = 0; i < maxVoices; ++i)
             if (sounding[i] != 0)
                 voices[i].modulateFrame(sounding[i]);
+#else
+        // Frequency modulation with presence away from neutral needs a pow per audible
+        // oscillator and sample: the frame's go through the vector pow together.
+        for (unsigned i = 0; i < maxVoices; ++i)
+            if (sounding[i] != 0)
+                voices[i].modulateFrame(sounding[i], pendingLevels);
+        pendingLevels.complete();
+#endif
         // The audio oscillators' sines of the whole frame in one batch.
         std::size_t sineCount = 0;
         for (unsigned i = 0; i < maxVoices; ++i)
@@ -318,6 +327,9 @@ private:
     static constexpr unsigned kMaxSines = VoiceCount * LayerCount * (1 + SubCount);
     alignas(64) double sineArguments[kMaxSines];
     alignas(64) double sines[kMaxSines];
+#ifndef ZT_EXACT_SINE
+    PendingLevels<T, kMaxSines> pendingLevels;
+#endif
 
     void startVoice(unsigned i, double f, double level)
     {

@@ -20,6 +20,42 @@ enum Waveform : std::uint32_t
     Square = 4,
 };
 
+// Loudness compensations of one frame gathered for one vector pow: the oscillators
+// whose frequency modulation moved them, with pow's arguments. T and Capacity: the
+// oscillators' sample type and the most that can join in a frame.
+template <typename T>
+class Oscilator;
+
+template <typename T, unsigned Capacity>
+struct PendingLevels
+{
+    Oscilator<T>* oscillators[Capacity];
+    alignas(64) double frequencies[Capacity];
+    alignas(64) double exponents[Capacity];
+    alignas(64) double powers[Capacity];
+    unsigned count = 0;
+
+    // Audio thread.
+    ZT_HOT_INLINE void add(Oscilator<T>* oscillator, double hz, double exponent)
+    {
+        oscillators[count] = oscillator;
+        frequencies[count] = hz;
+        exponents[count] = exponent;
+        ++count;
+    }
+
+    // Every gathered level, through the vector pow; empties the batch. Audio thread.
+    void complete()
+    {
+        if (count == 0)
+            return;
+        powerOfEach(frequencies, exponents, powers, count);
+        for (unsigned i = 0; i < count; ++i)
+            oscillators[i]->completeLevel(frequencies[i], powers[i]);
+        count = 0;
+    }
+};
+
 // A waveform generator whose cycle is `period` whole samples long (sampleRate /
 // frequency, truncated), with a phase offset, a linear output range and a loudness
 // compensation (the presence exponent) around 440 Hz.
@@ -87,7 +123,7 @@ public:
     // than two samples (or a frequency of 0) makes the oscillator silent. Audio thread.
     void setFrequency(double hz) override
     {
-        retune(hz);
+        retune(hz, false);
         updatePhaseOffset();
     }
 
@@ -96,8 +132,29 @@ public:
     // here. Audio thread.
     ZT_HOT_INLINE void setModulatedFrequency(double hz)
     {
-        retune(hz);
+        retune(hz, false);
         phaseOffsetPending = true;
+    }
+
+    // setModulatedFrequency that leaves a loudness compensation needing pow to a batch:
+    // the oscillator joins `pending`, whose complete() sets its level as updateLevel()
+    // would have. Audio thread.
+    template <typename PendingLevels>
+    ZT_HOT_INLINE void setModulatedFrequency(double hz, PendingLevels& pending)
+    {
+        if (retune(hz, true))
+            pending.add(this, hz, levelExponent);
+        phaseOffsetPending = true;
+    }
+
+    // The end of a deferred updateLevel(): `power` is pow(hz, levelExponent) for the hz
+    // handed to the batch. Audio thread.
+    ZT_HOT_INLINE void completeLevel(double hz, double power)
+    {
+        compensationFrequency = hz;
+        compensationValue = exponentOf440 / power;
+        const double g = compensationValue;
+        effectiveAmplitude = g < 64.0 ? amplitude * double(maxLevel) * g : 0.0;
     }
 
     // Jumps the running cycle by the whole new offset; restart() then aligns every
@@ -201,11 +258,7 @@ private:
     ZT_COLD double compensation()
     {
         if (levelExponent != compensationExponent)
-        {
-            compensationExponent = levelExponent;
-            exponentOf440 = std::pow(440.0, levelExponent);
-            compensationFrequency = 0.0;
-        }
+            changeCompensationExponent();
         if (frequency != compensationFrequency)
         {
             compensationFrequency = frequency;
@@ -214,17 +267,34 @@ private:
         return compensationValue;
     }
 
-    ZT_HOT_INLINE void retune(double hz)
+    ZT_COLD void changeCompensationExponent()
+    {
+        compensationExponent = levelExponent;
+        exponentOf440 = std::pow(440.0, levelExponent);
+        compensationFrequency = 0.0;
+    }
+
+    // The new frequency's period and position, and its level. With deferLevel a level
+    // that needs pow is left undone and true returned.
+    ZT_HOT_INLINE bool retune(double hz, bool deferLevel)
     {
         frequency = hz;
         if (hz == 0.0)
         {
             exactPeriod = 0.0;
             period = 0;
-            return;
+            return false;
         }
+        bool deferred = false;
         if (levelExponent != 0.0)
-            updateLevel();
+        {
+            if (levelExponent != compensationExponent)
+                changeCompensationExponent();
+            if (deferLevel && hz != compensationFrequency)
+                deferred = true;
+            else
+                updateLevel();
+        }
         const double oldExactPeriod = exactPeriod;
         const double p = sampleRate / hz;
         // A cycle beyond 2^32 samples (a few microhertz) or a negative frequency cannot
@@ -243,6 +313,7 @@ private:
             position = 0;
         else
             position = truncateToU32(p * (position / oldExactPeriod) + 0.5);
+        return deferred;
     }
 
     void updatePhaseOffset()

@@ -116,6 +116,16 @@ public:
                 layers[i].modulate();
     }
 
+    // modulateFrame() leaving the loudness compensations that need pow to `pending`
+    // (see Synthesizer::modulate). Audio thread.
+    template <typename PendingLevels>
+    void modulateFrame(unsigned sounding, PendingLevels& pending)
+    {
+        for (unsigned i = 0; i < LayerCount; ++i)
+            if (sounding & (1u << i))
+                layers[i].modulate(&pending);
+    }
+
     // Mixes the layers beginFrame() picked with a linear balance pan law: the side a
     // layer leans to keeps full level, the other is scaled by 1 - |pan|. Dividing by
     // the summed volumes makes the layer volumes a balance and the velocity the

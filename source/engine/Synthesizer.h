@@ -173,7 +173,13 @@ public:
     // Step two: AM, envelope and FM set this sample's amplitudes and frequencies.
     // Modulation overwrites the oscillators' values; setVolume and setFrequency bring
     // the plain ones back. Audio thread.
-    void modulate()
+    void modulate() { modulate(static_cast<NoPendingLevels*>(nullptr)); }
+
+    // modulate() leaving the loudness compensations that need pow to `pending` (see
+    // Oscilator::setModulatedFrequency); their levels are set when it completes.
+    // Audio thread.
+    template <typename PendingLevels>
+    ZT_HOT_INLINE void modulate(PendingLevels* pending)
     {
         double a = amplitude;
         bool changed = false;
@@ -203,10 +209,10 @@ public:
             const double v = fmValue;
             const double factor = v < 0.0 ? 1.0 / (1.0 - v) : 1.0 + v;
             const double f = factor * frequency;
-            mainOscillator.setModulatedFrequency(f);
+            retuneModulated(mainOscillator, f, pending);
             for (unsigned k = 0; k < SubCount; ++k)
                 if (subSettings[k].volume != 0.0)
-                    subOscillators[k].setModulatedFrequency(subPitchFactor[k] * f);
+                    retuneModulated(subOscillators[k], subPitchFactor[k] * f, pending);
         }
     }
 
@@ -277,6 +283,20 @@ public:
     }
 
 private:
+    struct NoPendingLevels
+    {
+    };
+
+    template <typename PendingLevels>
+    ZT_HOT_INLINE static void retuneModulated(Oscilator<T>& oscillator, double hz,
+                                              PendingLevels* pending)
+    {
+        if constexpr (std::is_same_v<PendingLevels, NoPendingLevels>)
+            oscillator.setModulatedFrequency(hz);
+        else
+            oscillator.setModulatedFrequency(hz, *pending);
+    }
+
     // pow(r, pitch) of each sub-oscillator, kept with its settings.
     double subPitchFactor[SubCount];
     // Handed from readModulators() to modulate().
