@@ -344,6 +344,67 @@ void BM_ReleaseTails(benchmark::State& state)
         [](int) {});
 }
 
+} // namespace
+
+namespace bench {
+inline namespace ZT_SINE_VARIANT {
+
+// CPU seconds that one second of full polyphony takes on a fresh engine of this file's
+// sine variant (set-up untimed). Called across the two variants by BM_VectorOverExact.
+template <typename T>
+double fullPolyphonySecond(double presence)
+{
+    FrontRig<T> rig;
+    rig.voice->updateParameters(fullRecord(presence));
+    for (unsigned note = 0; note < 16; ++note)
+        rig.voice->synth.noteOn(30 + 3 * note, 100);
+    const double start = threadCpuSeconds();
+    for (int block = 0; block < kBlocksPerSecond; ++block)
+        rig.render();
+    return threadCpuSeconds() - start;
+}
+
+template double fullPolyphonySecond<float>(double);
+template double fullPolyphonySecond<double>(double);
+
+} // namespace ZT_SINE_VARIANT
+
+#ifndef ZT_EXACT_SINE
+namespace exact_sine {
+template <typename T>
+double fullPolyphonySecond(double presence);
+extern template double fullPolyphonySecond<float>(double);
+extern template double fullPolyphonySecond<double>(double);
+} // namespace exact_sine
+#endif
+
+} // namespace bench
+
+namespace {
+
+#ifndef ZT_EXACT_SINE
+// Full polyphony with the vector sine against exact sines, alternating second by second
+// so that both see the same machine load; the median of the per-pair ratios.
+template <typename T>
+void BM_VectorOverExact(benchmark::State& state)
+{
+    const double presence = double(state.range(0)) / 100.0;
+    std::vector<double> ratios, vector, exact;
+    for (auto _ : state)
+    {
+        const double e = bench::exact_sine::fullPolyphonySecond<T>(presence);
+        const double v = bench::vector_sine::fullPolyphonySecond<T>(presence);
+        state.SetIterationTime(v);
+        ratios.push_back(e / v);
+        vector.push_back(kAudioSeconds / v);
+        exact.push_back(kAudioSeconds / e);
+    }
+    state.counters["speedup"] = median(ratios);
+    state.counters["vector_realtime_x"] = median(vector);
+    state.counters["exact_realtime_x"] = median(exact);
+}
+#endif
+
 std::string named(const char* benchmark, const char* type)
 {
     return std::string(benchmark) + "<" + type + ">/" + kVariant;
@@ -376,6 +437,16 @@ void registerFor(const char* type)
 const bool kRegistered = [] {
 #ifndef ZT_EXACT_SINE
     benchmark::RegisterBenchmark("BM_SinFloor", BM_SinFloor)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_VectorOverExact<float>", BM_VectorOverExact<float>)
+        ->Arg(50)
+        ->Arg(80)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_VectorOverExact<double>", BM_VectorOverExact<double>)
+        ->Arg(50)
+        ->Arg(80)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
 #endif
