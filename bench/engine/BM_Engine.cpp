@@ -139,6 +139,12 @@ SynthParameters fullRecord(double presence)
     return p;
 }
 
+// The copy of this file built for the vector sine, when the exact copy is built beside
+// it, also compares the two.
+#if !defined(ZT_EXACT_SINE) && defined(ZT_BENCH_WITH_EXACT_COPY)
+#define ZT_BENCH_COMPARES_VARIANTS
+#endif
+
 // The sine variant this copy of the file measures.
 #ifdef ZT_EXACT_SINE
 constexpr const char* kVariant = "exact";
@@ -369,7 +375,7 @@ template double fullPolyphonySecond<double>(double);
 
 } // namespace ZT_SINE_VARIANT
 
-#ifndef ZT_EXACT_SINE
+#ifdef ZT_BENCH_COMPARES_VARIANTS
 namespace exact_sine {
 template <typename T>
 double fullPolyphonySecond(double presence);
@@ -382,7 +388,7 @@ extern template double fullPolyphonySecond<double>(double);
 
 namespace {
 
-#ifndef ZT_EXACT_SINE
+#ifdef ZT_BENCH_COMPARES_VARIANTS
 // Full polyphony with the vector sine against exact sines, alternating second by second
 // so that both see the same machine load; the median of the per-pair ratios.
 template <typename T>
@@ -435,10 +441,12 @@ void registerFor(const char* type)
 }
 
 const bool kRegistered = [] {
-#ifndef ZT_EXACT_SINE
+#ifndef ZT_BENCH_SECOND_COPY
     benchmark::RegisterBenchmark("BM_SinFloor", BM_SinFloor)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+#endif
+#ifdef ZT_BENCH_COMPARES_VARIANTS
     benchmark::RegisterBenchmark("BM_VectorOverExact<float>", BM_VectorOverExact<float>)
         ->Arg(50)
         ->Arg(80)
@@ -458,6 +466,6 @@ const bool kRegistered = [] {
 } // namespace
 } // namespace zt
 
-#ifndef ZT_EXACT_SINE
+#ifndef ZT_BENCH_SECOND_COPY
 BENCHMARK_MAIN();
 #endif
