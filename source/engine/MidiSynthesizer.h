@@ -4,6 +4,7 @@
 
 #include "engine/BaseProducer.h"
 #include "engine/EngineShared.h"
+#include "engine/PendingLevels.h"
 #include "engine/StereoSynthesizer.h"
 #include "plugin/synthparameters.h"
 

@@ -20,42 +20,6 @@ enum Waveform : std::uint32_t
     Square = 4,
 };
 
-// Loudness compensations of one frame gathered for one vector pow: the oscillators
-// whose frequency modulation moved them, with pow's arguments. T and Capacity: the
-// oscillators' sample type and the most that can join in a frame.
-template <typename T>
-class Oscilator;
-
-template <typename T, unsigned Capacity>
-struct PendingLevels
-{
-    Oscilator<T>* oscillators[Capacity];
-    alignas(64) double frequencies[Capacity];
-    alignas(64) double exponents[Capacity];
-    alignas(64) double powers[Capacity];
-    unsigned count = 0;
-
-    // Audio thread.
-    ZT_HOT_INLINE void add(Oscilator<T>* oscillator, double hz, double exponent)
-    {
-        oscillators[count] = oscillator;
-        frequencies[count] = hz;
-        exponents[count] = exponent;
-        ++count;
-    }
-
-    // Every gathered level, through the vector pow; empties the batch. Audio thread.
-    void complete()
-    {
-        if (count == 0)
-            return;
-        powerOfEach(frequencies, exponents, powers, count);
-        for (unsigned i = 0; i < count; ++i)
-            oscillators[i]->completeLevel(frequencies[i], powers[i]);
-        count = 0;
-    }
-};
-
 // A waveform generator whose cycle is `period` whole samples long (sampleRate /
 // frequency, truncated), with a phase offset, a linear output range and a loudness
 // compensation (the presence exponent) around 440 Hz.
@@ -139,8 +103,8 @@ public:
     // setModulatedFrequency that leaves a loudness compensation needing pow to a batch:
     // the oscillator joins `pending`, whose complete() sets its level as updateLevel()
     // would have. Audio thread.
-    template <typename PendingLevels>
-    ZT_HOT_INLINE void setModulatedFrequency(double hz, PendingLevels& pending)
+    template <typename Pending>
+    ZT_HOT_INLINE void setModulatedFrequency(double hz, Pending& pending)
     {
         if (retune(hz, true))
             pending.add(this, hz, levelExponent);

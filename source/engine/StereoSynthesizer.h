@@ -118,8 +118,8 @@ public:
 
     // modulateFrame() leaving the loudness compensations that need pow to `pending`
     // (see Synthesizer::modulate). Audio thread.
-    template <typename PendingLevels>
-    void modulateFrame(unsigned sounding, PendingLevels& pending)
+    template <typename Pending>
+    void modulateFrame(unsigned sounding, Pending& pending)
     {
         for (unsigned i = 0; i < LayerCount; ++i)
             if (sounding & (1u << i))

@@ -178,8 +178,8 @@ public:
     // modulate() leaving the loudness compensations that need pow to `pending` (see
     // Oscilator::setModulatedFrequency); their levels are set when it completes.
     // Audio thread.
-    template <typename PendingLevels>
-    ZT_HOT_INLINE void modulate(PendingLevels* pending)
+    template <typename Pending>
+    ZT_HOT_INLINE void modulate(Pending* pending)
     {
         double a = amplitude;
         bool changed = false;
@@ -287,11 +287,10 @@ private:
     {
     };
 
-    template <typename PendingLevels>
-    ZT_HOT_INLINE static void retuneModulated(Oscilator<T>& oscillator, double hz,
-                                              PendingLevels* pending)
+    template <typename Pending>
+    ZT_HOT_INLINE static void retuneModulated(Oscilator<T>& oscillator, double hz, Pending* pending)
     {
-        if constexpr (std::is_same_v<PendingLevels, NoPendingLevels>)
+        if constexpr (std::is_same_v<Pending, NoPendingLevels>)
             oscillator.setModulatedFrequency(hz);
         else
             oscillator.setModulatedFrequency(hz, *pending);
