@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace zt {
@@ -35,6 +37,11 @@ struct Session
     std::uint32_t seed;
     int blocks;
 };
+
+void PrintTo(const Session& s, std::ostream* os)
+{
+    *os << "seed " << s.seed << ", " << s.blocks << " blocks";
+}
 
 const Session kSessions[] = {
     {1, 120}, {2, 120}, {3, 120}, {5, 200}, {8, 200}, {13, 120}, {21, 120}, {34, 250},
@@ -90,7 +97,10 @@ TEST_P(VectorSineSession, DoubleIsWithin1e12OfExactSines)
     RecordProperty("largest_difference", ::testing::PrintToString(worst));
 }
 
-INSTANTIATE_TEST_SUITE_P(RandomSessions, VectorSineSession, ::testing::ValuesIn(kSessions));
+INSTANTIATE_TEST_SUITE_P(RandomSessions, VectorSineSession, ::testing::ValuesIn(kSessions),
+                         [](const ::testing::TestParamInfo<Session>& session) {
+                             return "seed" + std::to_string(session.param.seed);
+                         });
 
 // Each array length exercises the whole vectors and the ragged end of every instruction
 // set (2, 4 and 8 lanes).
