@@ -1,5 +1,8 @@
-// Engine throughput: the voice-limit test chord against its sin floor, full polyphony
-// as a real-time factor, and the allocation count while rendering.
+// Engine throughput: the voice-limit test chord against its sin floor, full polyphony,
+// a note-on storm and release tails as real-time factors, an idle instance's share of a
+// core, and the allocation count while rendering. This file is compiled twice into one
+// program, with the vector sine and with exact (libm) sines; each benchmark's name ends
+// in its variant, so both are measured in one run under the same load.
 #include "CountingNew.h"
 
 #include "engine/EngineShared.h"
@@ -13,6 +16,7 @@
 #include <cmath>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zt {
@@ -55,7 +59,7 @@ double sinFloorOnce()
     return elapsed;
 }
 
-void BM_SinFloor(benchmark::State& state)
+[[maybe_unused]] void BM_SinFloor(benchmark::State& state)
 {
     for (auto _ : state)
         state.SetIterationTime(sinFloorOnce());
@@ -135,83 +139,333 @@ SynthParameters fullRecord(double presence)
     return p;
 }
 
+// The copy of this file built for the vector sine, when the exact copy is built beside
+// it, also compares the two.
+#if !defined(ZT_EXACT_SINE) && defined(ZT_BENCH_WITH_EXACT_COPY)
+#define ZT_BENCH_COMPARES_VARIANTS
+#endif
+
+// The sine variant this copy of the file measures.
+#ifdef ZT_EXACT_SINE
+constexpr const char* kVariant = "exact";
+#else
+constexpr const char* kVariant = "vector";
+#endif
+
+constexpr unsigned kRate = 48000;
+constexpr int kBlock = 256;
+constexpr int kBlocksPerSecond = (kRate + kBlock - 1) / kBlock;
+constexpr double kAudioSeconds = double(kBlocksPerSecond * kBlock) / kRate;
+
+// A fixed-capacity event list, so that handing events to the engine allocates nothing.
+class BlockEvents final : public Steinberg::Vst::IEventList
+{
+public:
+    static constexpr int kCapacity = 64;
+    Steinberg::Vst::Event events[kCapacity]{};
+    Steinberg::int32 count = 0;
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::int32 PLUGIN_API getEventCount() override { return count; }
+    Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index,
+                                           Steinberg::Vst::Event& e) override
+    {
+        if (index < 0 || index >= count)
+            return Steinberg::kResultFalse;
+        e = events[index];
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event& e) override
+    {
+        if (count == kCapacity)
+            return Steinberg::kResultFalse;
+        events[count++] = e;
+        return Steinberg::kResultOk;
+    }
+
+    void addNote(Steinberg::int32 offset, int pitch, bool on)
+    {
+        Steinberg::Vst::Event e{};
+        e.sampleOffset = offset;
+        e.type = on ? Steinberg::Vst::Event::kNoteOnEvent : Steinberg::Vst::Event::kNoteOffEvent;
+        if (on)
+        {
+            e.noteOn.pitch = static_cast<Steinberg::int16>(pitch);
+            e.noteOn.velocity = 0.8f;
+            e.noteOn.noteId = -1;
+        }
+        else
+        {
+            e.noteOff.pitch = static_cast<Steinberg::int16>(pitch);
+            e.noteOff.noteId = -1;
+        }
+        addEvent(e);
+    }
+};
+
+// The engine front at 48 kHz with every voice usable, and one 256-frame stereo block.
+template <typename T>
+struct FrontRig
+{
+    std::unique_ptr<ZTsynthVoice<T>> voice =
+        std::make_unique<ZTsynthVoice<T>>(kRate, VoiceLimit::AllVoices);
+    std::vector<T> left = std::vector<T>(kBlock);
+    std::vector<T> right = std::vector<T>(kBlock);
+    T* channels[2] = {left.data(), right.data()};
+    Steinberg::Vst::AudioBusBuffers bus{};
+    Steinberg::Vst::ProcessData data{};
+    BlockEvents events;
+
+    FrontRig()
+    {
+        bus.numChannels = 2;
+        if constexpr (sizeof(T) == 4)
+            bus.channelBuffers32 = channels;
+        else
+            bus.channelBuffers64 = channels;
+        data.numSamples = kBlock;
+        data.numOutputs = 1;
+        data.outputs = &bus;
+        data.inputEvents = &events;
+    }
+
+    void render()
+    {
+        voice->renderBlock(data);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
+        events.count = 0;
+    }
+};
+
+// Times one second of blocks per iteration (the set-up before it untimed), checks that
+// nothing allocated, and reports the median real-time factor.
+template <typename T, typename Setup, typename BeforeBlock>
+void timeSeconds(benchmark::State& state, FrontRig<T>& rig, Setup setup, BeforeBlock beforeBlock)
+{
+    std::size_t allocations = 0;
+    std::vector<double> seconds;
+    for (auto _ : state)
+    {
+        setup();
+        bench::startCountingAllocations();
+        const double start = threadCpuSeconds();
+        for (int block = 0; block < kBlocksPerSecond; ++block)
+        {
+            beforeBlock(block);
+            rig.render();
+        }
+        const double elapsed = threadCpuSeconds() - start;
+        allocations += bench::stopCountingAllocations();
+        seconds.push_back(elapsed);
+        state.SetIterationTime(elapsed);
+    }
+    state.counters["realtime_x"] = kAudioSeconds / median(seconds);
+    state.counters["best_realtime_x"] =
+        kAudioSeconds / *std::min_element(seconds.begin(), seconds.end());
+    state.counters["core_percent"] = 100.0 * median(seconds) / kAudioSeconds;
+    state.counters["allocations"] = double(allocations);
+    if (allocations != 0)
+        state.SkipWithError("rendering allocated");
+}
+
 // 16 voices x 4 layers at 48 kHz through the engine front in 256-frame blocks:
 // the real-time factor is one second of audio over the CPU time it took.
 template <typename T>
 void BM_FullPolyphony(benchmark::State& state)
 {
-    constexpr unsigned kRate = 48000;
-    constexpr int kBlock = 256;
-    constexpr int kBlocksPerSecond = (kRate + kBlock - 1) / kBlock;
-    const double presence = double(state.range(0)) / 100.0;
-    auto voice = std::make_unique<ZTsynthVoice<T>>(kRate);
-    voice->synth.maxVoices = 16; // whatever the activation measured on a busy machine
-    voice->updateParameters(fullRecord(presence));
-
-    std::vector<T> left(kBlock), right(kBlock);
-    T* channels[2] = {left.data(), right.data()};
-    Steinberg::Vst::AudioBusBuffers bus;
-    bus.numChannels = 2;
-    if constexpr (sizeof(T) == 4)
-        bus.channelBuffers32 = channels;
-    else
-        bus.channelBuffers64 = channels;
-    Steinberg::Vst::ProcessData data;
-    data.numSamples = kBlock;
-    data.numOutputs = 1;
-    data.outputs = &bus;
-
-    std::size_t allocations = 0;
-    std::vector<double> seconds;
+    FrontRig<T> rig;
+    rig.voice->updateParameters(fullRecord(double(state.range(0)) / 100.0));
     unsigned sounding = 16;
-    for (auto _ : state)
-    {
-        voice->synth.silenceAll();
-        for (unsigned note = 0; note < 16; ++note)
-            voice->synth.noteOn(30 + 3 * note, 100);
-        bench::startCountingAllocations();
-        const double start = threadCpuSeconds();
-        for (int block = 0; block < kBlocksPerSecond; ++block)
-        {
-            voice->renderBlock(data);
-            benchmark::DoNotOptimize(left.data());
-            benchmark::DoNotOptimize(right.data());
-        }
-        const double elapsed = threadCpuSeconds() - start;
-        allocations += bench::stopCountingAllocations();
-        sounding = std::min(sounding, voice->getActiveVoices());
-        seconds.push_back(elapsed);
-        state.SetIterationTime(elapsed);
-    }
-    const double audioSeconds = double(kBlocksPerSecond * kBlock) / kRate;
-    state.counters["realtime_x"] = audioSeconds / median(seconds);
-    state.counters["best_realtime_x"] =
-        audioSeconds / *std::min_element(seconds.begin(), seconds.end());
+    bool rendered = false;
+    timeSeconds(
+        state, rig,
+        [&] {
+            if (rendered)
+                sounding = std::min(sounding, rig.voice->getActiveVoices());
+            rendered = true;
+            rig.voice->synth.silenceAll();
+            for (unsigned note = 0; note < 16; ++note)
+                rig.voice->synth.noteOn(30 + 3 * note, 100);
+        },
+        [](int) {});
+    sounding = std::min(sounding, rig.voice->getActiveVoices());
     state.counters["voices"] = sounding;
-    state.counters["allocations"] = double(allocations);
-    if (allocations != 0)
-        state.SkipWithError("rendering allocated");
     if (sounding != 16)
         state.SkipWithError("not every voice sounded");
 }
 
-BENCHMARK(BM_SinFloor)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_TestChord, float)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_TestChord, double)->UseManualTime()->Unit(benchmark::kMillisecond);
-// Argument: presence in percent. 50 is neutral; others recompute the loudness
-// compensation every sample of every frequency-modulated oscillator.
-BENCHMARK_TEMPLATE(BM_FullPolyphony, float)
-    ->Arg(50)
-    ->Arg(80)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_FullPolyphony, double)
-    ->Arg(50)
-    ->Arg(80)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// An instance with nothing to play: what a loaded but silent plug-in costs.
+template <typename T>
+void BM_IdleInstance(benchmark::State& state)
+{
+    FrontRig<T> rig;
+    rig.voice->updateParameters(fullRecord(0.5));
+    timeSeconds(
+        state, rig, [&] { rig.voice->synth.silenceAll(); }, [](int) {});
+}
+
+// 32 note-ons in every block, spread over it: sixteen voices stolen over and over with
+// the full record.
+template <typename T>
+void BM_NoteOnStorm(benchmark::State& state)
+{
+    FrontRig<T> rig;
+    rig.voice->updateParameters(fullRecord(0.5));
+    timeSeconds(
+        state, rig, [&] { rig.voice->synth.silenceAll(); },
+        [&](int block) {
+            for (int k = 0; k < 32; ++k)
+            {
+                rig.events.addNote(k * (kBlock / 32), 30 + (block * 32 + k) % 60, false);
+                rig.events.addNote(k * (kBlock / 32), 30 + (block * 32 + k + 7) % 60, true);
+            }
+        });
+}
+
+// Sixteen notes released together, then one second of their release tails (300 ms
+// halving time, so they fade out within the second).
+template <typename T>
+void BM_ReleaseTails(benchmark::State& state)
+{
+    FrontRig<T> rig;
+    rig.voice->updateParameters(fullRecord(0.5));
+    timeSeconds(
+        state, rig,
+        [&] {
+            rig.voice->synth.silenceAll();
+            for (unsigned note = 0; note < 16; ++note)
+                rig.voice->synth.noteOn(30 + 3 * note, 100);
+            for (int block = 0; block < 40; ++block)
+                rig.render();
+            for (unsigned note = 0; note < 16; ++note)
+                rig.voice->synth.noteOff(30 + 3 * note);
+        },
+        [](int) {});
+}
+
+} // namespace
+
+namespace bench {
+inline namespace ZT_SINE_VARIANT {
+
+// CPU seconds that one second of full polyphony takes on a fresh engine of this file's
+// sine variant (set-up untimed). Called across the two variants by BM_VectorOverExact.
+template <typename T>
+double fullPolyphonySecond(double presence)
+{
+    FrontRig<T> rig;
+    rig.voice->updateParameters(fullRecord(presence));
+    for (unsigned note = 0; note < 16; ++note)
+        rig.voice->synth.noteOn(30 + 3 * note, 100);
+    const double start = threadCpuSeconds();
+    for (int block = 0; block < kBlocksPerSecond; ++block)
+        rig.render();
+    return threadCpuSeconds() - start;
+}
+
+template double fullPolyphonySecond<float>(double);
+template double fullPolyphonySecond<double>(double);
+
+} // namespace ZT_SINE_VARIANT
+
+#ifdef ZT_BENCH_COMPARES_VARIANTS
+namespace exact_sine {
+template <typename T>
+double fullPolyphonySecond(double presence);
+extern template double fullPolyphonySecond<float>(double);
+extern template double fullPolyphonySecond<double>(double);
+} // namespace exact_sine
+#endif
+
+} // namespace bench
+
+namespace {
+
+#ifdef ZT_BENCH_COMPARES_VARIANTS
+// Full polyphony with the vector sine against exact sines, alternating second by second
+// so that both see the same machine load; the median of the per-pair ratios.
+template <typename T>
+void BM_VectorOverExact(benchmark::State& state)
+{
+    const double presence = double(state.range(0)) / 100.0;
+    std::vector<double> ratios, vector, exact;
+    for (auto _ : state)
+    {
+        const double e = bench::exact_sine::fullPolyphonySecond<T>(presence);
+        const double v = bench::vector_sine::fullPolyphonySecond<T>(presence);
+        state.SetIterationTime(v);
+        ratios.push_back(e / v);
+        vector.push_back(kAudioSeconds / v);
+        exact.push_back(kAudioSeconds / e);
+    }
+    state.counters["speedup"] = median(ratios);
+    state.counters["vector_realtime_x"] = median(vector);
+    state.counters["exact_realtime_x"] = median(exact);
+}
+#endif
+
+std::string named(const char* benchmark, const char* type)
+{
+    return std::string(benchmark) + "<" + type + ">/" + kVariant;
+}
+
+template <typename T>
+void registerFor(const char* type)
+{
+    // Argument: presence in percent. 50 is neutral; others recompute the loudness
+    // compensation every sample of every frequency-modulated oscillator.
+    benchmark::RegisterBenchmark(named("BM_FullPolyphony", type).c_str(), BM_FullPolyphony<T>)
+        ->Arg(50)
+        ->Arg(80)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(named("BM_TestChord", type).c_str(), BM_TestChord<T>)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(named("BM_NoteOnStorm", type).c_str(), BM_NoteOnStorm<T>)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(named("BM_ReleaseTails", type).c_str(), BM_ReleaseTails<T>)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(named("BM_IdleInstance", type).c_str(), BM_IdleInstance<T>)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+const bool kRegistered = [] {
+#ifndef ZT_BENCH_SECOND_COPY
+    benchmark::RegisterBenchmark("BM_SinFloor", BM_SinFloor)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+#endif
+#ifdef ZT_BENCH_COMPARES_VARIANTS
+    benchmark::RegisterBenchmark("BM_VectorOverExact<float>", BM_VectorOverExact<float>)
+        ->Arg(50)
+        ->Arg(80)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_VectorOverExact<double>", BM_VectorOverExact<double>)
+        ->Arg(50)
+        ->Arg(80)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+#endif
+    registerFor<float>("float");
+    registerFor<double>("double");
+    return true;
+}();
 
 } // namespace
 } // namespace zt
 
+#ifndef ZT_BENCH_SECOND_COPY
 BENCHMARK_MAIN();
+#endif

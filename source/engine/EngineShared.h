@@ -1,9 +1,12 @@
 // Constants and the clock that every part of the engine shares.
 #pragma once
 
+#include "engine/VectorMath.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstddef>
 #include <ctime>
 
 // Per-sample helpers the compiler might otherwise leave as calls inside the big render
@@ -14,6 +17,18 @@
 #else
 #define ZT_HOT_INLINE inline
 #define ZT_COLD
+#endif
+
+// How the audio oscillators' sines are evaluated. The default build hands them, a frame's
+// worth at a time, to a vector sine (within a few ulp of libm; their values only go to
+// the output). Defining ZT_EXACT_SINE evaluates every sine with libm, which keeps the
+// output identical to the bit on every machine. The engine's classes live in an inline
+// namespace named after the choice, so that one program (a test comparing the two, a
+// benchmark) can hold both without the definitions clashing.
+#ifdef ZT_EXACT_SINE
+#define ZT_SINE_VARIANT exact_sine
+#else
+#define ZT_SINE_VARIANT vector_sine
 #endif
 
 namespace zt {
@@ -51,6 +66,22 @@ inline std::int64_t threadCpuNanoseconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
+
+inline namespace ZT_SINE_VARIANT {
+
+// y[i] = sin(x[i]) for i < n: the audio oscillators' sines of one frame. Audio thread;
+// no allocation, no lock.
+ZT_HOT_INLINE void oscillatorSines(const double* x, double* y, std::size_t n)
+{
+#ifdef ZT_EXACT_SINE
+    for (std::size_t i = 0; i < n; ++i)
+        y[i] = std::sin(x[i]);
+#else
+    sineOfEach(x, y, n);
+#endif
+}
+
+} // namespace ZT_SINE_VARIANT
 
 // double -> unsigned 32-bit, truncating toward zero like a plain cast where that cast
 // is defined; out-of-range inputs (only reachable with values outside the parameter

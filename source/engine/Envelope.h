@@ -3,12 +3,14 @@
 #pragma once
 
 #include "engine/BaseProducer.h"
+#include "engine/EngineShared.h"
 #include "plugin/synthparameters.h"
 
 #include <cmath>
 #include <cstdint>
 
 namespace zt {
+inline namespace ZT_SINE_VARIANT {
 
 // Yields one level per output sample. Stage boundaries are whole sample counts so that
 // a stage lasts exactly as many samples at every block size.
@@ -117,4 +119,5 @@ private:
     }
 };
 
+} // namespace ZT_SINE_VARIANT
 } // namespace zt

@@ -4,14 +4,17 @@
 
 #include "engine/BaseProducer.h"
 #include "engine/EngineShared.h"
+#include "engine/PendingLevels.h"
 #include "engine/StereoSynthesizer.h"
 #include "plugin/synthparameters.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace zt {
+inline namespace ZT_SINE_VARIANT {
 
 // T: the sample type, float or double. LayerCount and SubCount: layers per voice and
 // sub-oscillators per layer, passed on to StereoSynthesizer. VoiceCount: the voices
@@ -225,9 +228,25 @@ public:
         unsigned sounding[VoiceCount];
         for (unsigned i = 0; i < maxVoices; ++i)
             sounding[i] = voices[i].beginFrame();
+#ifdef ZT_EXACT_SINE
         for (unsigned i = 0; i < maxVoices; ++i)
             if (sounding[i] != 0)
                 voices[i].modulateFrame(sounding[i]);
+#else
+        // Frequency modulation with presence away from neutral needs a pow per audible
+        // oscillator and sample: the frame's go through the vector pow together.
+        for (unsigned i = 0; i < maxVoices; ++i)
+            if (sounding[i] != 0)
+                voices[i].modulateFrame(sounding[i], pendingLevels);
+        pendingLevels.complete();
+#endif
+        // The audio oscillators' sines of the whole frame in one batch.
+        std::size_t sineCount = 0;
+        for (unsigned i = 0; i < maxVoices; ++i)
+            if (sounding[i] != 0)
+                sineCount += voices[i].queueSines(sounding[i], sineArguments + sineCount);
+        oscillatorSines(sineArguments, sines, sineCount);
+        const double* nextSine = sines;
         T l = T(0);
         T r = T(0);
         for (unsigned i = 0; i < maxVoices; ++i)
@@ -235,7 +254,7 @@ public:
             if (sounding[i] == 0)
                 continue;
             T voiceLeft, voiceRight;
-            voices[i].finishFrame(sounding[i], voiceLeft, voiceRight);
+            voices[i].finishFrameWithSines(sounding[i], nextSine, voiceLeft, voiceRight);
             l = l + voiceLeft;
             r = r + voiceRight;
         }
@@ -305,6 +324,14 @@ public:
     }
 
 private:
+    // One frame's audio-oscillator sines: arguments, then values.
+    static constexpr unsigned kMaxSines = VoiceCount * LayerCount * (1 + SubCount);
+    alignas(64) double sineArguments[kMaxSines];
+    alignas(64) double sines[kMaxSines];
+#ifndef ZT_EXACT_SINE
+    PendingLevels<T, kMaxSines> pendingLevels;
+#endif
+
     void startVoice(unsigned i, double f, double level)
     {
         releaseTime[i] = 0;
@@ -348,4 +375,5 @@ private:
     }
 };
 
+} // namespace ZT_SINE_VARIANT
 } // namespace zt

@@ -10,6 +10,7 @@
 #include <cmath>
 
 namespace zt {
+inline namespace ZT_SINE_VARIANT {
 
 // Wraps one Oscilator<T> (a member, so the layer reads its values directly).
 // T is the sample type (float or double), passed on to the oscillator.
@@ -73,4 +74,5 @@ public:
     }
 };
 
+} // namespace ZT_SINE_VARIANT
 } // namespace zt

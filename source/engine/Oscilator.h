@@ -8,6 +8,7 @@
 #include <cstdint>
 
 namespace zt {
+inline namespace ZT_SINE_VARIANT {
 
 // The shapes the modulator type settings select.
 enum Waveform : std::uint32_t
@@ -86,7 +87,7 @@ public:
     // than two samples (or a frequency of 0) makes the oscillator silent. Audio thread.
     void setFrequency(double hz) override
     {
-        retune(hz);
+        retune(hz, false);
         updatePhaseOffset();
     }
 
@@ -95,8 +96,29 @@ public:
     // here. Audio thread.
     ZT_HOT_INLINE void setModulatedFrequency(double hz)
     {
-        retune(hz);
+        retune(hz, false);
         phaseOffsetPending = true;
+    }
+
+    // setModulatedFrequency that leaves a loudness compensation needing pow to a batch:
+    // the oscillator joins `pending`, whose complete() sets its level as updateLevel()
+    // would have. Audio thread.
+    template <typename Pending>
+    ZT_HOT_INLINE void setModulatedFrequency(double hz, Pending& pending)
+    {
+        if (retune(hz, true))
+            pending.add(this, hz, levelExponent);
+        phaseOffsetPending = true;
+    }
+
+    // The end of a deferred updateLevel(): `power` is pow(hz, levelExponent) for the hz
+    // handed to the batch. Audio thread.
+    ZT_HOT_INLINE void completeLevel(double hz, double power)
+    {
+        compensationFrequency = hz;
+        compensationValue = exponentOf440 / power;
+        const double g = compensationValue;
+        effectiveAmplitude = g < 64.0 ? amplitude * double(maxLevel) * g : 0.0;
     }
 
     // Jumps the running cycle by the whole new offset; restart() then aligns every
@@ -152,6 +174,33 @@ public:
         return v;
     }
 
+    // nextValue() of a sine in two halves, so that a frame's sines can be evaluated
+    // together: the argument at the current position, then one step on (0 and no step
+    // while silent). Only for the audio oscillators, which are always sines. Audio thread.
+    ZT_HOT_INLINE double nextSineArgument()
+    {
+        if (period == 0)
+            return 0.0;
+        const double x = position * kTwoPi / exactPeriod;
+        ++position;
+        if (position >= period)
+            position -= period;
+        return x;
+    }
+
+    // The second half: the mapped value for the sine of that argument. Audio thread.
+    ZT_HOT_INLINE double valueOfSine(double sine) const
+    {
+        if (period == 0)
+            return 0.0;
+        double v = sine;
+        if (scale != 1.0)
+            v = v * scale;
+        if (offset != 0.0)
+            v = v + offset;
+        return v;
+    }
+
     // Note start: the cycle begins at the phase. Audio thread.
     void restart()
     {
@@ -173,11 +222,7 @@ private:
     ZT_COLD double compensation()
     {
         if (levelExponent != compensationExponent)
-        {
-            compensationExponent = levelExponent;
-            exponentOf440 = std::pow(440.0, levelExponent);
-            compensationFrequency = 0.0;
-        }
+            changeCompensationExponent();
         if (frequency != compensationFrequency)
         {
             compensationFrequency = frequency;
@@ -186,17 +231,34 @@ private:
         return compensationValue;
     }
 
-    ZT_HOT_INLINE void retune(double hz)
+    ZT_COLD void changeCompensationExponent()
+    {
+        compensationExponent = levelExponent;
+        exponentOf440 = std::pow(440.0, levelExponent);
+        compensationFrequency = 0.0;
+    }
+
+    // The new frequency's period and position, and its level. With deferLevel a level
+    // that needs pow is left undone and true returned.
+    ZT_HOT_INLINE bool retune(double hz, bool deferLevel)
     {
         frequency = hz;
         if (hz == 0.0)
         {
             exactPeriod = 0.0;
             period = 0;
-            return;
+            return false;
         }
+        bool deferred = false;
         if (levelExponent != 0.0)
-            updateLevel();
+        {
+            if (levelExponent != compensationExponent)
+                changeCompensationExponent();
+            if (deferLevel && hz != compensationFrequency)
+                deferred = true;
+            else
+                updateLevel();
+        }
         const double oldExactPeriod = exactPeriod;
         const double p = sampleRate / hz;
         // A cycle beyond 2^32 samples (a few microhertz) or a negative frequency cannot
@@ -215,6 +277,7 @@ private:
             position = 0;
         else
             position = truncateToU32(p * (position / oldExactPeriod) + 0.5);
+        return deferred;
     }
 
     void updatePhaseOffset()
@@ -265,4 +328,5 @@ private:
     }
 };
 
+} // namespace ZT_SINE_VARIANT
 } // namespace zt

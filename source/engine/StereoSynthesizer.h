@@ -3,11 +3,13 @@
 #pragma once
 
 #include "engine/BaseProducer.h"
+#include "engine/EngineShared.h"
 #include "engine/Synthesizer.h"
 
 #include <limits>
 
 namespace zt {
+inline namespace ZT_SINE_VARIANT {
 
 // T: the sample type, float or double. LayerCount: layers per voice (4, Synth A to D).
 // SubCount: sub-oscillators per layer, passed on to Synthesizer<T, SubCount>.
@@ -114,11 +116,50 @@ public:
                 layers[i].modulate();
     }
 
+    // modulateFrame() leaving the loudness compensations that need pow to `pending`
+    // (see Synthesizer::modulate). Audio thread.
+    template <typename Pending>
+    void modulateFrame(unsigned sounding, Pending& pending)
+    {
+        for (unsigned i = 0; i < LayerCount; ++i)
+            if (sounding & (1u << i))
+                layers[i].modulate(&pending);
+    }
+
     // Mixes the layers beginFrame() picked with a linear balance pan law: the side a
     // layer leans to keeps full level, the other is scaled by 1 - |pan|. Dividing by
     // the summed volumes makes the layer volumes a balance and the velocity the
     // loudness. Audio thread.
     void finishFrame(unsigned sounding, T& left, T& right)
+    {
+        mix(
+            sounding, [](Synthesizer<T, SubCount>& layer) { return layer.sound(); }, left, right);
+    }
+
+    // finishFrame() in two halves around a batch of sines shared with other voices:
+    // queueSines() appends the sine arguments of the layers beginFrame() picked and
+    // returns how many; finishFrameWithSines() takes their sines in the same order,
+    // advances `sines` past them and mixes as finishFrame() does. Audio thread.
+    unsigned queueSines(unsigned sounding, double* arguments)
+    {
+        unsigned n = 0;
+        for (unsigned i = 0; i < LayerCount; ++i)
+            if (sounding & (1u << i))
+                n += layers[i].queueSines(arguments + n);
+        return n;
+    }
+
+    void finishFrameWithSines(unsigned sounding, const double*& sines, T& left, T& right)
+    {
+        mix(
+            sounding,
+            [&sines](Synthesizer<T, SubCount>& layer) { return layer.soundOfSines(sines); }, left,
+            right);
+    }
+
+private:
+    template <typename LayerSound>
+    ZT_HOT_INLINE void mix(unsigned sounding, LayerSound layerSound, T& left, T& right)
     {
         T l = T(0);
         T r = T(0);
@@ -128,7 +169,7 @@ public:
             if ((sounding & (1u << i)) == 0)
                 continue;
             Synthesizer<T, SubCount>& layer = layers[i];
-            const T s = layer.sound();
+            const T s = layerSound(layer);
             weight = weight + layer.amplitude;
             const double p = pan[i];
             if (p > 0.0)
@@ -168,10 +209,10 @@ public:
         right = T(r * g);
     }
 
-private:
     double gainAmplitude = 0.0;
     double gainWeight = 0.0;
     double gain = 0.0; // gainAmplitude / gainWeight
 };
 
+} // namespace ZT_SINE_VARIANT
 } // namespace zt

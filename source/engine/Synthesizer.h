@@ -13,6 +13,7 @@
 #include <type_traits>
 
 namespace zt {
+inline namespace ZT_SINE_VARIANT {
 
 // T: the sample type, float or double (float ends its envelopes at 2^-15, double at
 // 2^-23). SubCount: the number of sub-oscillators (2 in this instrument).
@@ -172,7 +173,13 @@ public:
     // Step two: AM, envelope and FM set this sample's amplitudes and frequencies.
     // Modulation overwrites the oscillators' values; setVolume and setFrequency bring
     // the plain ones back. Audio thread.
-    void modulate()
+    void modulate() { modulate(static_cast<NoPendingLevels*>(nullptr)); }
+
+    // modulate() leaving the loudness compensations that need pow to `pending` (see
+    // Oscilator::setModulatedFrequency); their levels are set when it completes.
+    // Audio thread.
+    template <typename Pending>
+    ZT_HOT_INLINE void modulate(Pending* pending)
     {
         double a = amplitude;
         bool changed = false;
@@ -202,10 +209,10 @@ public:
             const double v = fmValue;
             const double factor = v < 0.0 ? 1.0 / (1.0 - v) : 1.0 + v;
             const double f = factor * frequency;
-            mainOscillator.setModulatedFrequency(f);
+            retuneModulated(mainOscillator, f, pending);
             for (unsigned k = 0; k < SubCount; ++k)
                 if (subSettings[k].volume != 0.0)
-                    subOscillators[k].setModulatedFrequency(subPitchFactor[k] * f);
+                    retuneModulated(subOscillators[k], subPitchFactor[k] * f, pending);
         }
     }
 
@@ -217,6 +224,31 @@ public:
         for (unsigned k = 0; k < SubCount; ++k)
             if (subSettings[k].volume != 0.0)
                 out = out + T(subOscillators[k].nextValue() * subOscillators[k].effectiveAmplitude);
+        return out;
+    }
+
+    // sound() in two halves around a batch of sines evaluated for many layers at once.
+    // queueSines() steps the audible oscillators, writes their sine arguments (main
+    // first) and returns how many; soundOfSines() takes the sines of those arguments in
+    // the same order, advances `sines` past them and returns sound()'s sample. Audio
+    // thread.
+    ZT_HOT_INLINE unsigned queueSines(double* arguments)
+    {
+        unsigned n = 0;
+        arguments[n++] = mainOscillator.nextSineArgument();
+        for (unsigned k = 0; k < SubCount; ++k)
+            if (subSettings[k].volume != 0.0)
+                arguments[n++] = subOscillators[k].nextSineArgument();
+        return n;
+    }
+
+    ZT_HOT_INLINE T soundOfSines(const double*& sines) const
+    {
+        T out = T(mainOscillator.valueOfSine(*sines++) * mainOscillator.effectiveAmplitude);
+        for (unsigned k = 0; k < SubCount; ++k)
+            if (subSettings[k].volume != 0.0)
+                out = out + T(subOscillators[k].valueOfSine(*sines++) *
+                              subOscillators[k].effectiveAmplitude);
         return out;
     }
 
@@ -251,6 +283,19 @@ public:
     }
 
 private:
+    struct NoPendingLevels
+    {
+    };
+
+    template <typename Pending>
+    ZT_HOT_INLINE static void retuneModulated(Oscilator<T>& oscillator, double hz, Pending* pending)
+    {
+        if constexpr (std::is_same_v<Pending, NoPendingLevels>)
+            oscillator.setModulatedFrequency(hz);
+        else
+            oscillator.setModulatedFrequency(hz, *pending);
+    }
+
     // pow(r, pitch) of each sub-oscillator, kept with its settings.
     double subPitchFactor[SubCount];
     // Handed from readModulators() to modulate().
@@ -260,4 +305,5 @@ private:
     double fmValue = 0.0;
 };
 
+} // namespace ZT_SINE_VARIANT
 } // namespace zt

@@ -16,6 +16,7 @@
 #include <type_traits>
 
 namespace zt {
+inline namespace ZT_SINE_VARIANT {
 
 // T: the host's sample type, float (32-bit processing) or double (64-bit).
 template <typename T>
@@ -169,4 +170,5 @@ private:
     }
 };
 
+} // namespace ZT_SINE_VARIANT
 } // namespace zt
