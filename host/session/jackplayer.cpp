@@ -3,6 +3,7 @@
 #include "core/errors.h"
 
 #include <jack/midiport.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +31,9 @@ JackPlayer::JackPlayer(Instrument& instrumentToPlay, const std::string& requeste
       inputChanges(owned(new ParameterChanges(256))),
       outputChanges(owned(new ParameterChanges(16))), controllers(instrumentToPlay.midiMapping())
 {
+    // Keep the process's pages in memory (where the system allows it): a page the kernel
+    // reclaimed and the audio thread then touches costs a fault that can stall a period.
+    mlockall(MCL_CURRENT | MCL_FUTURE);
     jack_status_t status{};
     client = jack_client_open(requestedName.c_str(), JackNoStartServer, &status);
     if (!client)
