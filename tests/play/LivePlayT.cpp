@@ -246,13 +246,15 @@ protected:
     // Starts zthost play with the given options and connects the keyboard to it: its MIDI
     // output to the player's input, the player's outputs to its inputs. The keyboard
     // starts rolling once everything is connected.
-    void play(Keyboard& keyboard, std::vector<std::string> options)
+    void play(Keyboard& keyboard, std::vector<std::string> options,
+              std::vector<std::string> environment = {})
     {
         keyboard.client = openClient("keyboard");
         ASSERT_NE(keyboard.client, nullptr) << slurp(dir / "jackd.txt");
         std::vector<std::string> args = {ZTHOST_PATH, "play", ZT_BUNDLE_DIR, "--name", "ztplay"};
         args.insert(args.end(), options.begin(), options.end());
-        player = spawn(args, {"JACK_DEFAULT_SERVER=" + server}, dir / "play.txt");
+        environment.push_back("JACK_DEFAULT_SERVER=" + server);
+        player = spawn(args, environment, dir / "play.txt");
         ASSERT_GT(player, 0);
         keyboard.midiOut = jack_port_register(keyboard.client, "midi_out", JACK_DEFAULT_MIDI_TYPE,
                                               JackPortIsOutput, 0);
@@ -386,7 +388,10 @@ TEST_F(LivePlay, AnEditInTheEditorReachesTheSound)
     ASSERT_NE(display, nullptr) << "no X display";
     Keyboard keyboard;
     keyboard.schedule = {{kNoteOnAt, {0x90, 45, 100}}};
-    ASSERT_NO_FATAL_FAILURE(play(keyboard, {}));
+    // Under the leak checker: Pango's and Fontconfig's caches go with the bundle when it
+    // is unloaded at exit and can no longer be told apart; the editor's own leaks are
+    // checked in its tests, in-process.
+    ASSERT_NO_FATAL_FAILURE(play(keyboard, {}, {"ASAN_OPTIONS=detect_leaks=0"}));
 
     Window window = 0;
     const auto deadline = Clock::now() + std::chrono::seconds(20);
