@@ -15,10 +15,17 @@ namespace zthost {
 class OpenEditor
 {
 public:
-    // Gives the controller the component handler, then creates and embeds the view.
-    // Throws Error (no display, no editor, a refused attach), leaving nothing behind.
-    OpenEditor(Instrument& instrument, RunLoop& loop, Steinberg::Vst::IComponentHandler* handler);
+    // Gives the controller the component handler, then creates the view, gives it the
+    // content scale (1 to 3, before it opens, as most hosts do) and embeds it. Throws
+    // Error (no display, no editor, no scaling, a refused attach), leaving nothing behind.
+    OpenEditor(Instrument& instrument, RunLoop& loop, Steinberg::Vst::IComponentHandler* handler,
+               double contentScale = 1.0);
+    // Closes the view if close() has not.
     ~OpenEditor();
+
+    // Removes the view and takes the handler back; the window stays until destruction,
+    // so that what the view left in it can still be looked at.
+    void close();
     OpenEditor(const OpenEditor&) = delete;
     OpenEditor& operator=(const OpenEditor&) = delete;
 
@@ -31,6 +38,7 @@ private:
     Steinberg::IPtr<Steinberg::IPlugView> plugView;
     Steinberg::IPtr<HostWindow> hostWindow;
     Steinberg::ViewRect viewSize;
+    bool open = false;
 };
 
 // A run-loop timer that calls a function. Main thread.

@@ -8,6 +8,7 @@
 #include "core/verb.h"
 #include "gui/edithandler.h"
 #include "gui/hostwindow.h"
+#include "gui/openeditor.h"
 #include "gui/liveplayer.h"
 #include "gui/runloop.h"
 #include "session/demophrases.h"
@@ -16,7 +17,6 @@
 #include "session/midifile.h"
 
 #include "pluginterfaces/gui/iplugview.h"
-#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <cmath>
@@ -152,7 +152,6 @@ int runEditor(Arguments& arguments)
             controller->setParamNormalized(id, v);
             player->send(id, v);
         }));
-    controller->setComponentHandler(handler);
     if (o.knobMode)
     {
         // As a DAW's preference for how knobs follow the mouse.
@@ -161,32 +160,10 @@ int runEditor(Arguments& arguments)
             throw Error("the controller does not take the host's knob mode");
     }
 
-    IPtr<IPlugView> view = owned(controller->createView(ViewType::kEditor));
-    if (!view)
-        throw Error("the controller offers no \"editor\" view");
-    if (view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue)
-        throw Error("the editor cannot embed into an X11 window");
-    if (o.scale != 1.0)
-    {
-        // A HiDPI screen's content scale, given before the view opens as most hosts do.
-        FUnknownPtr<IPlugViewContentScaleSupport> scalable(view);
-        if (!scalable ||
-            scalable->setContentScaleFactor(static_cast<float>(o.scale)) != kResultTrue)
-            throw Error("the editor does not scale its content");
-    }
-    ViewRect size;
-    view->getSize(&size);
-    IPtr<HostWindow> window =
-        owned(new HostWindow(*loop, std::max(size.getWidth(), 1), std::max(size.getHeight(), 1),
-                             instrument.processorClass().name()));
-    view->setFrame(window);
-    if (view->attached(reinterpret_cast<void*>(window->windowId()),
-                       kPlatformTypeX11EmbedWindowID) != kResultTrue)
-    {
-        view->setFrame(nullptr);
-        controller->setComponentHandler(nullptr);
-        throw Error("the editor did not open in the window (attached failed)");
-    }
+    OpenEditor editor(instrument, *loop, handler, o.scale);
+    IPlugView* view = &editor.view();
+    HostWindow* window = &editor.window();
+    const ViewRect size = editor.size();
     loop->registerTimer(player, kPlayerIntervalMs);
     if (o.verbose)
         std::cout << "editor open: " << size.getWidth() << " x " << size.getHeight()
@@ -217,14 +194,11 @@ int runEditor(Arguments& arguments)
     }
 
     loop->unregisterTimer(player);
-    view->removed();
-    view->setFrame(nullptr);
-    controller->setComponentHandler(nullptr);
+    editor.close();
     if (o.verbose)
         std::cout << "editor closed: child windows: " << window->childWindowCount()
                   << ", run-loop handlers left: "
                   << loop->eventHandlerCount() + loop->timerCount() - 1 << std::endl;
-    view = nullptr;
     instrument.stop();
     return 0;
 }
