@@ -1,6 +1,8 @@
 // zthost preset build, show and list, and render --preset, run as a user runs them on
 // the built bundle: sources become presets that read back as the same text, and every
 // fault in a source is reported with its file and line.
+#include "ZthostRun.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,19 +16,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome
-{
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using zt::test::Outcome;
+using zt::test::slurp;
+using zt::test::ZthostTest;
 
 const std::string kHeader = "name = \"Test Tone\"\n"
                             "category = \"Bass\"\n"
@@ -34,29 +26,10 @@ const std::string kHeader = "name = \"Test Tone\"\n"
                             "\n"
                             "[settings]\n";
 
-class PresetVerb : public testing::Test
+class PresetVerb : public ZthostTest
 {
 protected:
-    fs::path dir;
-
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() /
-              ("zthost-preset-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    Outcome zthost(const std::string& arguments) const
-    {
-        const fs::path out = dir / "stdout.txt";
-        const fs::path err = dir / "stderr.txt";
-        const std::string command = std::string(ZTHOST_PATH) + " " + arguments + " >" +
-                                    out.string() + " 2>" + err.string() + " </dev/null";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
-    }
+    PresetVerb() : ZthostTest("zthost-preset") {}
 
     std::string source(const std::string& name, const std::string& text) const
     {

@@ -2,6 +2,7 @@
 // bundle: the rendered sound's pitch and level, states and presets reaching the
 // instrument, the module description, and one clear line for every bad input.
 #include "StateImage.h"
+#include "ZthostRun.h"
 
 #include "plugin/parametervalues.h"
 #include "plugin/pluginids.h"
@@ -24,42 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome
-{
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class ZthostVerbs : public testing::Test
+class ZthostVerbs : public ZthostTest
 {
 protected:
-    fs::path dir;
-
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() /
-              ("zthost-verbs-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    Outcome zthost(const std::string& arguments) const
-    {
-        const fs::path out = dir / "stdout.txt";
-        const fs::path err = dir / "stderr.txt";
-        const std::string command = std::string(ZTHOST_PATH) + " " + arguments + " >" +
-                                    out.string() + " 2>" + err.string() + " </dev/null";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
-    }
+    ZthostVerbs() : ZthostTest("zthost-verbs") {}
 
     fs::path file(const std::string& name) const { return dir / name; }
 
