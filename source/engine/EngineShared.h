@@ -1,6 +1,7 @@
 // Constants and the clock that every part of the engine shares.
 #pragma once
 
+#include "engine/RenderLanes.h"
 #include "engine/VectorMath.h"
 
 #include <chrono>
@@ -80,6 +81,27 @@ ZT_HOT_INLINE void oscillatorSines(const double* x, double* y, std::size_t n)
     sineOfEach(x, y, n);
 #endif
 }
+
+// The exact build's lane math: libm, one value at a time.
+inline void libmSines(const double* x, double* y, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        y[i] = std::sin(x[i]);
+}
+
+inline void libmPowers(const double* x, const double* y, double* z, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        z[i] = std::pow(x[i], y[i]);
+}
+
+// The audio oscillators' sines, and the powers of their loudness compensations under
+// frequency modulation, as this build evaluates them in the lane kernel.
+#ifdef ZT_EXACT_SINE
+inline constexpr LaneMath kLaneMath{libmSines, libmPowers};
+#else
+inline constexpr LaneMath kLaneMath{sineOfEach, powerOfEach};
+#endif
 
 } // namespace ZT_SINE_VARIANT
 

@@ -4,6 +4,7 @@
 
 #include "engine/BaseProducer.h"
 #include "engine/EngineShared.h"
+#include "engine/RenderLanes.h"
 #include "plugin/synthparameters.h"
 
 #include <cmath>
@@ -101,6 +102,32 @@ public:
     {
         level = 0.0;
         gate = false;
+    }
+
+    // The envelope into layer lane l of the lane kernel (see RenderLanes). Audio thread.
+    void loadLane(RenderLanes& s, unsigned l) const
+    {
+        s.envOn[l] = isActive();
+        s.counter[l] = counter;
+        s.level[l] = level;
+        s.gate[l] = gate;
+        s.threshold[l] = threshold;
+        s.delayEnd[l] = delayEnd;
+        s.attackEnd[l] = attackEnd;
+        s.decayEnd[l] = decayEnd;
+        s.initialVolume[l] = settings.initialVolume;
+        s.attackStep[l] = attackStep;
+        s.decayStep[l] = decayStep;
+        s.sustainFactor[l] = sustainFactor;
+        s.releaseFactor[l] = releaseFactor;
+    }
+
+    // Audio thread.
+    void storeLane(const RenderLanes& s, unsigned l)
+    {
+        counter = std::uint32_t(s.counter[l]);
+        level = s.level[l];
+        gate = s.gate[l] != 0;
     }
 
 private:

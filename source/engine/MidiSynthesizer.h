@@ -5,6 +5,7 @@
 #include "engine/BaseProducer.h"
 #include "engine/EngineShared.h"
 #include "engine/PendingLevels.h"
+#include "engine/RenderLanes.h"
 #include "engine/StereoSynthesizer.h"
 #include "plugin/synthparameters.h"
 
@@ -32,6 +33,10 @@ public:
     double limiterStep = 0.0;
     unsigned maxVoices = VoiceCount;
     double noteFrequency[128];
+    // Runs of at least this many frames go through the lane kernel (renderFrames); a
+    // shorter run costs less frame by frame than it costs to fill the lanes. Tests set
+    // it to compare the two ways, which give the same bits.
+    unsigned laneMinimumFrames = 16;
 
     // The layer-0 settings the test chord replaces, to be put back afterwards.
     struct TestChordBackup
@@ -104,17 +109,19 @@ public:
         // moment to whichever thread was running, and one such moment must not cost a
         // whole session its voices. The chord's cost is the same in every slice.
         constexpr unsigned kSlices = 8;
+        constexpr unsigned kChunk = 256; // frames per renderFrames, as a host's block
         std::int64_t sliceNanoseconds[kSlices];
         unsigned frame = 0;
         for (unsigned slice = 0; slice < kSlices; ++slice)
         {
             const auto end = unsigned(std::uint64_t(sampleRate) * (slice + 1) / kSlices);
             const std::int64_t t0 = threadCpuNanoseconds();
-            for (; frame < end; ++frame)
+            for (; frame < end; frame += kChunk)
             {
-                T left, right;
-                renderFrame(left, right);
+                T left[kChunk], right[kChunk];
+                renderFrames(left, right, std::min(kChunk, end - frame));
             }
+            frame = end;
             sliceNanoseconds[slice] = threadCpuNanoseconds() - t0;
         }
         std::sort(sliceNanoseconds, sliceNanoseconds + kSlices);
@@ -216,6 +223,25 @@ public:
                 matched = true;
             }
         return matched;
+    }
+
+    // `count` output frames, as many renderFrame calls would give them, to the bit:
+    // runs of laneMinimumFrames or more through the lane kernel, the rest frame by
+    // frame. Audio thread; no allocation, no lock.
+    void renderFrames(T* left, T* right, unsigned count)
+    {
+        static_assert(VoiceCount <= RenderLanes::kVoices &&
+                          VoiceCount * LayerCount <= RenderLanes::kLayers && SubCount <= 2,
+                      "the lanes hold every layer and oscillator");
+        unsigned done = 0;
+        while (count - done >= std::max(laneMinimumFrames, 1u))
+        {
+            loadLanes();
+            done += renderLanes<T>(lanes, left + done, right + done, count - done, kLaneMath);
+            storeLanes();
+        }
+        for (; done < count; ++done)
+            renderFrame(left[done], right[done]);
     }
 
     // One output frame: the busy usable voices, limited, times the master volume.
@@ -331,6 +357,30 @@ private:
 #ifndef ZT_EXACT_SINE
     PendingLevels<T, kMaxSines> pendingLevels;
 #endif
+
+    // The lane kernel's copy of the sounding layers (see RenderLanes).
+    RenderLanes lanes;
+
+    void loadLanes()
+    {
+        lanes.clear();
+        lanes.sampleRate = sampleRate;
+        lanes.clipLevel = double(clipLevel);
+        lanes.masterVolume = amplitude;
+        lanes.limiterGain = limiterGain;
+        lanes.limiterStep = limiterStep;
+        for (unsigned i = 0; i < maxVoices; ++i)
+            voices[i].loadLanes(lanes, i);
+    }
+
+    void storeLanes()
+    {
+        limiterGain = lanes.limiterGain;
+        limiterStep = lanes.limiterStep;
+        unsigned layer = 0, modulator = 0, oscillator = 0;
+        for (unsigned v = 0; v < lanes.voiceCount; ++v)
+            voices[lanes.voiceIndex[v]].storeLanes(lanes, v, layer, modulator, oscillator);
+    }
 
     void startVoice(unsigned i, double f, double level)
     {

@@ -3,6 +3,7 @@
 
 #include "engine/BaseProducer.h"
 #include "engine/EngineShared.h"
+#include "engine/RenderLanes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -207,6 +208,71 @@ public:
         if (phaseOffsetPending)
             updatePhaseOffset();
         position = phaseOffset;
+    }
+
+    // An audio oscillator's state into lane o of the lane kernel (see RenderLanes). The
+    // compensation's exponent is brought up to date first, as its next use would.
+    // Audio thread.
+    void loadAudioLane(RenderLanes& s, unsigned o)
+    {
+        if (levelExponent != 0.0 && levelExponent != compensationExponent)
+            changeCompensationExponent();
+        s.position[o] = position;
+        s.period[o] = period;
+        s.halfPeriod[o] = halfPeriod;
+        s.exactPeriod[o] = exactPeriod;
+        s.exactHalfPeriod[o] = exactHalfPeriod;
+        s.oscFrequency[o] = frequency;
+        s.amplitude[o] = amplitude;
+        s.effectiveAmplitude[o] = effectiveAmplitude;
+        s.maxLevel[o] = double(maxLevel);
+        s.levelExponent[o] = levelExponent;
+        s.exponentOf440[o] = exponentOf440;
+        s.compensationFrequency[o] = compensationFrequency;
+        s.compensationValue[o] = compensationValue;
+        s.oscScale[o] = scale;
+        s.oscOffset[o] = offset;
+        s.anyExponent = s.anyExponent || levelExponent != 0.0;
+    }
+
+    // What the kernel changed; `modulated`: frequency modulation ran. Audio thread.
+    void storeAudioLane(const RenderLanes& s, unsigned o, bool modulated)
+    {
+        position = std::uint32_t(s.position[o]);
+        period = std::uint32_t(s.period[o]);
+        halfPeriod = std::uint32_t(s.halfPeriod[o]);
+        exactPeriod = s.exactPeriod[o];
+        exactHalfPeriod = s.exactHalfPeriod[o];
+        frequency = s.oscFrequency[o];
+        amplitude = s.amplitude[o];
+        effectiveAmplitude = s.effectiveAmplitude[o];
+        compensationFrequency = s.compensationFrequency[o];
+        compensationValue = s.compensationValue[o];
+        if (modulated)
+            phaseOffsetPending = true;
+    }
+
+    // A modulator's shape into lane m; only its position moves there. Audio thread.
+    void loadModulatorLane(RenderLanes& s, unsigned m) const
+    {
+        s.modPosition[m] = position;
+        s.modPeriod[m] = period;
+        s.modHalfPeriod[m] = halfPeriod;
+        s.modExactPeriod[m] = exactPeriod;
+        s.modExactHalfPeriod[m] = exactHalfPeriod;
+        s.modRamp[m] = rampLength;
+        s.modRamps[m] = rampLength != 0 && 16 * rampLength <= period;
+        s.modShape[m] = waveFunction;
+        s.modScale[m] = scale;
+        s.modOffset[m] = offset;
+        if (waveFunction == Sine)
+            s.sineModulators[s.sineModulatorCount++] = static_cast<std::uint8_t>(m);
+    }
+
+    // Audio thread.
+    void storeModulatorLane(const RenderLanes& s, unsigned m)
+    {
+        position = std::uint32_t(s.modPosition[m]);
     }
 
 private:

@@ -157,6 +157,47 @@ public:
             right);
     }
 
+    // Appends the sounding layers to the lane kernel's lists and, if there are any, the
+    // voice with the gain mix() would use (its cache updated as mix() updates it).
+    // `index`: the voice's place in the instrument. Audio thread.
+    void loadLanes(RenderLanes& s, unsigned index)
+    {
+        const unsigned first = s.layerCount;
+        double weight = 0.0;
+        for (unsigned i = 0; i < LayerCount; ++i)
+            if (layers[i].isSounding())
+            {
+                s.layerIndex[s.layerCount] = static_cast<std::uint8_t>(i);
+                layers[i].loadLanes(s, pan[i]);
+                weight = weight + layers[i].amplitude;
+            }
+        if (s.layerCount == first)
+            return;
+        const unsigned v = s.voiceCount++;
+        s.voiceIndex[v] = static_cast<std::uint8_t>(index);
+        s.voiceLayerEnd[v] = s.layerCount;
+        s.voiceSilent[v] = true;
+        s.voiceGain[v] = 0.0;
+        if (!(weight >= std::numeric_limits<double>::min()))
+            return;
+        if (amplitude != gainAmplitude || weight != gainWeight)
+        {
+            gainAmplitude = amplitude;
+            gainWeight = weight;
+            gain = amplitude / weight;
+        }
+        s.voiceGain[v] = gain;
+        s.voiceSilent[v] = gain == 0.0;
+    }
+
+    // Takes back the layers' state from lane `layer` on (voice v's). Audio thread.
+    void storeLanes(const RenderLanes& s, unsigned v, unsigned& layer, unsigned& modulator,
+                    unsigned& oscillator)
+    {
+        for (; layer < s.voiceLayerEnd[v]; ++layer)
+            layers[s.layerIndex[layer]].storeLanes(s, layer, modulator, oscillator);
+    }
+
 private:
     template <typename LayerSound>
     ZT_HOT_INLINE void mix(unsigned sounding, LayerSound layerSound, T& left, T& right)

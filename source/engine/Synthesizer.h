@@ -282,6 +282,53 @@ public:
         held = false;
     }
 
+    // Appends this (sounding) layer to the lane kernel's lists: the layer, its active
+    // modulators and its audible oscillators, main first (see RenderLanes). Audio thread.
+    void loadLanes(RenderLanes& s, double pan)
+    {
+        const unsigned l = s.layerCount++;
+        s.volume[l] = amplitude;
+        s.frequency[l] = frequency;
+        s.pan[l] = pan;
+        s.held[l] = held;
+        envelope.loadLane(s, l);
+        s.amOn[l] = amModulator.isActive();
+        s.amModulator[l] = 0;
+        if (s.amOn[l] != 0)
+        {
+            s.amModulator[l] = s.modulatorCount;
+            amModulator.oscillator.loadModulatorLane(s, s.modulatorCount++);
+        }
+        s.fmOn[l] = fmModulator.isActive();
+        s.fmModulator[l] = 0;
+        if (s.fmOn[l] != 0)
+        {
+            s.fmModulator[l] = s.modulatorCount;
+            fmModulator.oscillator.loadModulatorLane(s, s.modulatorCount++);
+        }
+        addOscillatorLane(s, l, mainOscillator, 1.0, 1.0);
+        for (unsigned k = 0; k < SubCount; ++k)
+            if (subSettings[k].volume != 0.0)
+                addOscillatorLane(s, l, subOscillators[k], subPitchFactor[k], subSettings[k].volume);
+        s.layerOscillatorEnd[l] = s.oscillatorCount;
+    }
+
+    // Takes back what the kernel changed, reading the lists in loadLanes' order from
+    // `modulator` and `oscillator` on. Audio thread.
+    void storeLanes(const RenderLanes& s, unsigned l, unsigned& modulator, unsigned& oscillator)
+    {
+        envelope.storeLane(s, l);
+        if (s.amOn[l] != 0)
+            amModulator.oscillator.storeModulatorLane(s, modulator++);
+        if (s.fmOn[l] != 0)
+            fmModulator.oscillator.storeModulatorLane(s, modulator++);
+        const bool modulated = s.fmOn[l] != 0;
+        mainOscillator.storeAudioLane(s, oscillator++, modulated);
+        for (unsigned k = 0; k < SubCount; ++k)
+            if (subSettings[k].volume != 0.0)
+                subOscillators[k].storeAudioLane(s, oscillator++, modulated);
+    }
+
 private:
     struct NoPendingLevels
     {
@@ -294,6 +341,16 @@ private:
             oscillator.setModulatedFrequency(hz);
         else
             oscillator.setModulatedFrequency(hz, *pending);
+    }
+
+    static void addOscillatorLane(RenderLanes& s, unsigned l, Oscilator<T>& oscillator,
+                                  double pitchRatio, double volumeRatio)
+    {
+        const unsigned o = s.oscillatorCount++;
+        s.oscLayer[o] = l;
+        s.pitchRatio[o] = pitchRatio;
+        s.volumeRatio[o] = volumeRatio;
+        oscillator.loadAudioLane(s, o);
     }
 
     // pow(r, pitch) of each sub-oscillator, kept with its settings.

@@ -64,7 +64,8 @@ public:
         Event event{};
         bool pending = eventCount != 0 && events->getEvent(0, event) == Steinberg::kResultOk;
 
-        for (Steinberg::int32 j = 0; j < data.numSamples; ++j)
+        // The frames between one event's offset and the next render as one run.
+        for (Steinberg::int32 j = 0; j < data.numSamples;)
         {
             while (pending && event.sampleOffset <= j)
             {
@@ -73,12 +74,15 @@ public:
                 pending = eventIndex < eventCount &&
                           events->getEvent(eventIndex, event) == Steinberg::kResultOk;
             }
-            T l, r;
-            synth.renderFrame(l, r);
-            left[j] = l;
-            right[j] = r;
-            leftPeakLevel = std::max(leftPeakLevel, std::fabs(double(l)));
-            rightPeakLevel = std::max(rightPeakLevel, std::fabs(double(r)));
+            const Steinberg::int32 end =
+                pending ? std::min(event.sampleOffset, data.numSamples) : data.numSamples;
+            synth.renderFrames(left + j, right + j, static_cast<unsigned>(end - j));
+            j = end;
+        }
+        for (Steinberg::int32 j = 0; j < data.numSamples; ++j)
+        {
+            leftPeakLevel = std::max(leftPeakLevel, std::fabs(double(left[j])));
+            rightPeakLevel = std::max(rightPeakLevel, std::fabs(double(right[j])));
         }
         return Steinberg::kResultOk;
     }

@@ -1,0 +1,139 @@
+// The hot state of every sounding layer laid out as one array per field, so that a run
+// of frames is computed across all layers of all voices at once by vector code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zt {
+
+// Sines and powers of whole arrays, as one build of the engine evaluates them for the
+// audio oscillators (libm in the exact build, the vector library otherwise).
+struct LaneMath
+{
+    void (*sines)(const double* x, double* y, std::size_t n);
+    void (*powers)(const double* x, const double* y, double* z, std::size_t n);
+};
+
+// What the lane kernel reads and writes. The engine's objects fill it before a run of
+// frames (Oscilator::loadAudioLane and friends) and take their state back after it; in
+// between the kernel is the only writer. Counters and periods, whole numbers in the
+// objects, are held as doubles (exactly: all are below 2^32), so that every field is a
+// 64-bit lane; flags and indices are 64-bit integers for the same reason.
+//
+// Lanes come in three lists, each in voice, then layer order:
+// - layers: one per sounding layer; the envelope, the modulation and the mix;
+// - modulators: one per active AM or FM modulator, with the layer it drives;
+// - oscillators: one per audible audio oscillator (main, then sub-oscillators), with the
+//   layer it belongs to, grouped by layer.
+struct RenderLanes
+{
+    static constexpr unsigned kVoices = 16;
+    static constexpr unsigned kLayers = 64;
+    static constexpr unsigned kModulators = 2 * kLayers;
+    static constexpr unsigned kOscillators = 3 * kLayers;
+
+    // The instrument.
+    double sampleRate = 0.0;
+    double clipLevel = 0.0; // the sample type's full scale, exactly
+    double masterVolume = 0.0;
+    double limiterGain = 1.0;
+    double limiterStep = 0.0;
+    bool anyExponent = false; // some oscillator has a loudness compensation
+
+    // Voices with at least one sounding layer; their layers are [layerEnd of the voice
+    // before, layerEnd).
+    unsigned voiceCount = 0;
+    unsigned voiceLayerEnd[kVoices];
+    std::uint8_t voiceIndex[kVoices];
+    double voiceGain[kVoices];   // velocity / summed layer volumes
+    bool voiceSilent[kVoices];   // summed volumes too small, or no gain: mixes to 0
+
+    // Layers.
+    unsigned layerCount = 0;
+    std::uint8_t layerIndex[kLayers]; // within its voice
+    unsigned layerOscillatorEnd[kLayers];
+    alignas(64) double volume[kLayers]; // the layer's amplitude
+    alignas(64) double frequency[kLayers];
+    alignas(64) double pan[kLayers];
+    alignas(64) std::int64_t held[kLayers];
+    alignas(64) std::int64_t amOn[kLayers];
+    alignas(64) std::int64_t fmOn[kLayers];
+    alignas(64) std::int64_t envOn[kLayers];
+    alignas(64) std::int64_t amModulator[kLayers]; // index into the modulators, or 0
+    alignas(64) std::int64_t fmModulator[kLayers];
+    // The envelope.
+    alignas(64) double counter[kLayers];
+    alignas(64) double level[kLayers];
+    alignas(64) std::int64_t gate[kLayers];
+    alignas(64) double threshold[kLayers];
+    alignas(64) double delayEnd[kLayers];
+    alignas(64) double attackEnd[kLayers];
+    alignas(64) double decayEnd[kLayers];
+    alignas(64) double initialVolume[kLayers];
+    alignas(64) double attackStep[kLayers];
+    alignas(64) double decayStep[kLayers];
+    alignas(64) double sustainFactor[kLayers];
+    alignas(64) double releaseFactor[kLayers];
+
+    // Modulators (the shapes of Oscilator, whose periods do not change within a run).
+    unsigned modulatorCount = 0;
+    alignas(64) double modPosition[kModulators];
+    alignas(64) double modPeriod[kModulators];
+    alignas(64) double modHalfPeriod[kModulators];
+    alignas(64) double modExactPeriod[kModulators];
+    alignas(64) double modExactHalfPeriod[kModulators];
+    alignas(64) double modRamp[kModulators];          // ramp length in samples
+    alignas(64) std::int64_t modRamps[kModulators];   // the cycle affords ramps
+    alignas(64) std::int64_t modShape[kModulators];   // Waveform
+    alignas(64) double modScale[kModulators];
+    alignas(64) double modOffset[kModulators];
+    unsigned sineModulatorCount = 0;
+    std::uint8_t sineModulators[kModulators]; // the modulators shaped as sines
+
+    // Audio oscillators.
+    unsigned oscillatorCount = 0;
+    alignas(64) std::int64_t oscLayer[kOscillators];
+    alignas(64) double pitchRatio[kOscillators];  // 1 for the main oscillator
+    alignas(64) double volumeRatio[kOscillators]; // 1 for the main oscillator
+    alignas(64) double position[kOscillators];
+    alignas(64) double period[kOscillators];
+    alignas(64) double halfPeriod[kOscillators];
+    alignas(64) double exactPeriod[kOscillators];
+    alignas(64) double exactHalfPeriod[kOscillators];
+    alignas(64) double oscFrequency[kOscillators];
+    alignas(64) double amplitude[kOscillators];
+    alignas(64) double effectiveAmplitude[kOscillators];
+    alignas(64) double maxLevel[kOscillators];
+    alignas(64) double levelExponent[kOscillators];
+    alignas(64) double exponentOf440[kOscillators];
+    alignas(64) double compensationFrequency[kOscillators];
+    alignas(64) double compensationValue[kOscillators];
+    alignas(64) double oscScale[kOscillators];
+    alignas(64) double oscOffset[kOscillators];
+
+    // Lane bookkeeping for the engine's objects: each sounding layer in voice order.
+    void clear()
+    {
+        voiceCount = 0;
+        layerCount = 0;
+        modulatorCount = 0;
+        sineModulatorCount = 0;
+        oscillatorCount = 0;
+        anyExponent = false;
+    }
+};
+
+// Renders up to `frames` stereo frames from the lanes, as MidiSynthesizer::renderFrame
+// would, to the bit. Stops early, before the frame in which a layer would no longer
+// sound (the lanes must then be rebuilt), and returns the frames written; at least one
+// when every layer sounds at the start. T: float or double. Audio thread; no
+// allocation, no lock. The instruction set is chosen when the module loads.
+template <typename T>
+unsigned renderLanes(RenderLanes& lanes, T* left, T* right, unsigned frames,
+                     const LaneMath& math);
+
+// The instruction set renderLanes runs with: "avx512", "avx2" or "sse2". Any thread.
+const char* renderLanesTarget();
+
+} // namespace zt
