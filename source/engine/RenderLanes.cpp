@@ -20,18 +20,24 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double k2To32 = 4294967296.0;
+constexpr double k2To52 = 4503599627370496.0;
 
-// The shapes, as in Oscilator.
-constexpr std::int64_t kSine = 0;
-constexpr std::int64_t kAscending = 1;
-constexpr std::int64_t kDescending = 2;
-constexpr std::int64_t kTriangle = 3;
-constexpr std::int64_t kSquare = 4;
+// The shapes, as in Oscilator; held as doubles, because the compiler turns a chain of
+// integer comparisons into a switch, which it then cannot vectorise.
+constexpr double kSine = 0;
+constexpr double kAscending = 1;
+constexpr double kDescending = 2;
+constexpr double kTriangle = 3;
 
 // truncateToU32, as a whole number held in a double.
 inline double truncated(double x)
 {
-    return (x >= 0.0 && x < k2To32) ? std::trunc(x) : 0.0;
+    // In arithmetic rather than std::trunc, which the x86-64 baseline lacks as an
+    // instruction: below 2^52, adding and taking away 2^52 rounds to the nearest whole
+    // number, and one less when that rounded up.
+    const double y = ((x >= 0.0) & (x < k2To32)) ? x : 0.0;
+    const double nearest = (y + k2To52) - k2To52;
+    return nearest > y ? nearest - 1.0 : nearest;
 }
 
 // a - b of two 32-bit counters, wrapping as unsigned arithmetic does.
@@ -53,8 +59,12 @@ template <typename T>
 struct Scratch
 {
     alignas(64) double modValue[RenderLanes::kModulators];
+    // A layer's AM value at [layer], its FM value at [kLayers + layer].
+    alignas(64) double layerModulation[2 * RenderLanes::kLayers];
     alignas(64) double layerAmplitude[RenderLanes::kLayers];
     alignas(64) double layerFrequency[RenderLanes::kLayers];
+    alignas(64) double oscLayerAmplitude[RenderLanes::kOscillators];
+    alignas(64) double oscLayerFrequency[RenderLanes::kOscillators];
     alignas(64) double argument[RenderLanes::kOscillators];
     alignas(64) double sine[RenderLanes::kOscillators];
     alignas(64) double powerBase[RenderLanes::kOscillators];
@@ -62,6 +72,7 @@ struct Scratch
     alignas(64) double power[RenderLanes::kOscillators];
     unsigned powerLane[RenderLanes::kOscillators];
     alignas(64) T term[RenderLanes::kOscillators];
+    alignas(64) T layerSound[RenderLanes::kLayers];
     alignas(64) T layerLeft[RenderLanes::kLayers];
     alignas(64) T layerRight[RenderLanes::kLayers];
 };
@@ -70,11 +81,18 @@ struct Scratch
 bool allSounding(const RenderLanes& s)
 {
     const unsigned n = s.layerCount;
+    const std::int64_t* __restrict held = s.held;
+    const std::int64_t* __restrict envOn = s.envOn;
+    const std::int64_t* __restrict gate = s.gate;
+    const double* __restrict level = s.level;
+    const double* __restrict threshold = s.threshold;
     std::int64_t silent = 0;
+    #pragma GCC ivdep
     for (unsigned l = 0; l < n; ++l)
     {
+        // Bitwise, not short-circuit: one path for every lane.
         const bool sounding =
-            s.held[l] != 0 || (s.envOn[l] != 0 && (s.gate[l] != 0 || s.level[l] >= s.threshold[l]));
+            (held[l] != 0) | ((envOn[l] != 0) & ((gate[l] != 0) | (level[l] >= threshold[l])));
         silent |= sounding ? 0 : 1;
     }
     return silent == 0;
@@ -82,91 +100,66 @@ bool allSounding(const RenderLanes& s)
 
 // Oscilator::nextValue of every modulator: one division per lane, its numerator and
 // denominator chosen by shape (the sine's being its argument), then libm's sine for the
-// sine-shaped ones.
-void readModulators(RenderLanes& s, double* __restrict value)
+// sine-shaped ones; the values go to the layers' AM and FM inputs.
+void readModulators(RenderLanes& s, double* __restrict value, double* __restrict layerModulation)
 {
     const unsigned n = s.modulatorCount;
     double* __restrict position = s.modPosition;
     const double* __restrict P = s.modPeriod;
     const double* __restrict H = s.modHalfPeriod;
-    const double* __restrict exact = s.modExactPeriod;
-    const double* __restrict exactHalf = s.modExactHalfPeriod;
+    const double* __restrict exactPeriod = s.modExactPeriod;
+    const double* __restrict exactHalfPeriod = s.modExactHalfPeriod;
     const double* __restrict R = s.modRamp;
     const std::int64_t* __restrict ramps = s.modRamps;
-    const std::int64_t* __restrict shape = s.modShape;
+    const double* __restrict shape = s.modShape;
+    #pragma GCC ivdep
     for (unsigned m = 0; m < n; ++m)
     {
         const double pos = position[m];
         const double p = P[m];
         const double h = H[m];
         const double r = R[m];
+        const double exact = exactPeriod[m];
         const bool ramped = ramps[m] != 0;
         const double down = wrappedDifference(p, pos); // P - pos
-        double num = 0.0;
-        double den = 1.0;
-        switch (shape[m])
-        {
-        case kSine:
-            num = pos * kTwoPi;
-            den = exact[m];
-            break;
-        case kAscending:
-            if (!ramped)
-            {
-                num = pos;
-                den = exact[m];
-            }
-            else if (pos > p - r)
-            {
-                num = down;
-                den = r;
-            }
-            else
-            {
-                num = pos;
-                den = p - r;
-            }
-            break;
-        case kDescending:
-            if (!ramped)
-            {
-                num = down;
-                den = exact[m];
-            }
-            else if (pos < r)
-            {
-                num = pos;
-                den = r;
-            }
-            else
-            {
-                num = down;
-                den = p - r;
-            }
-            break;
-        case kTriangle:
-            num = pos < h ? pos : down;
-            den = exactHalf[m];
-            break;
-        default: // kSquare
-            if (!ramped)
-                num = pos < h ? 1.0 : 0.0;
-            else if (pos < r)
-            {
-                num = pos;
-                den = r;
-            }
-            else if (pos < h)
-                num = 1.0;
-            else if (pos >= h + r)
-                num = 0.0;
-            else
-            {
-                num = r + h - pos;
-                den = r;
-            }
-            break;
-        }
+        const double rest = p - r;                      // P - R, with ramps only
+
+        // Each choice is one select, written as an overwrite so that the compiler keeps
+        // the loop straight (a chain of ?: it may leave as branches).
+        const bool ascendingEnd = pos > rest;
+        double ascendingNum = ascendingEnd ? down : pos;
+        double ascendingDen = ascendingEnd ? r : rest;
+        ascendingNum = ramped ? ascendingNum : pos;
+        ascendingDen = ramped ? ascendingDen : exact;
+        const bool descendingStart = pos < r;
+        double descendingNum = descendingStart ? pos : down;
+        double descendingDen = descendingStart ? r : rest;
+        descendingNum = ramped ? descendingNum : down;
+        descendingDen = ramped ? descendingDen : exact;
+        const double triangleNum = pos < h ? pos : down;
+        const bool rising = pos < r;
+        const bool high = pos < h;
+        const bool low = pos >= h + r;
+        double squareNum = r + h - pos;
+        squareNum = low ? 0.0 : squareNum;
+        squareNum = high ? 1.0 : squareNum;
+        squareNum = rising ? pos : squareNum;
+        const double squareEdge = high ? 1.0 : 0.0;
+        squareNum = ramped ? squareNum : squareEdge;
+        const bool whole = (!ramped) | ((!rising) & (high | low)); // 1 or 0: over 1
+        const double squareDen = whole ? 1.0 : r;
+
+        const double k = shape[m];
+        double num = squareNum;
+        double den = squareDen;
+        num = k == kTriangle ? triangleNum : num;
+        den = k == kTriangle ? exactHalfPeriod[m] : den;
+        num = k == kDescending ? descendingNum : num;
+        den = k == kDescending ? descendingDen : den;
+        num = k == kAscending ? ascendingNum : num;
+        den = k == kAscending ? ascendingDen : den;
+        num = k == kSine ? pos * kTwoPi : num;
+        den = k == kSine ? exact : den;
         value[m] = num / den;
         const double next = incremented(pos);
         const double stepped = next >= p ? next - p : next;
@@ -179,6 +172,7 @@ void readModulators(RenderLanes& s, double* __restrict value)
     }
     const double* __restrict scale = s.modScale;
     const double* __restrict offset = s.modOffset;
+    #pragma GCC ivdep
     for (unsigned m = 0; m < n; ++m)
     {
         double v = value[m];
@@ -186,55 +180,65 @@ void readModulators(RenderLanes& s, double* __restrict value)
         v = offset[m] != 0.0 ? v + offset[m] : v;
         value[m] = P[m] == 0.0 ? 0.0 : v;
     }
+    #pragma GCC ivdep
+    for (unsigned m = 0; m < n; ++m)
+        layerModulation[s.modTarget[m]] = value[m];
 }
 
 // Envelope::nextLevel where the envelope is on, then Synthesizer::modulate's amplitude
 // and frequency of each layer.
-void modulateLayers(RenderLanes& s, const double* __restrict modValue,
+void modulateLayers(RenderLanes& s, const double* __restrict layerModulation,
                     double* __restrict layerAmplitude, double* __restrict layerFrequency)
 {
     const unsigned n = s.layerCount;
     double* __restrict counter = s.counter;
     double* __restrict level = s.level;
     std::int64_t* __restrict gate = s.gate;
+    const std::int64_t* __restrict envOn = s.envOn;
+    const std::int64_t* __restrict amOn = s.amOn;
+    const double* __restrict delayEnd = s.delayEnd;
+    const double* __restrict attackEnd = s.attackEnd;
+    const double* __restrict decayEnd = s.decayEnd;
+    const double* __restrict initialVolume = s.initialVolume;
+    const double* __restrict attackStep = s.attackStep;
+    const double* __restrict decayStep = s.decayStep;
+    const double* __restrict sustainFactor = s.sustainFactor;
+    const double* __restrict releaseFactor = s.releaseFactor;
+    const double* __restrict threshold = s.threshold;
+    const double* __restrict volume = s.volume;
+    const double* __restrict frequency = s.frequency;
+    const double* __restrict amValue = layerModulation;
+    const double* __restrict fmValue = layerModulation + RenderLanes::kLayers;
+    #pragma GCC ivdep
     for (unsigned l = 0; l < n; ++l)
     {
         const double c = counter[l];
         const double before = level[l];
         const bool open = gate[l] != 0;
-        double next;
-        bool stillOpen = open;
-        if (!open)
-            next = before * s.releaseFactor[l];
-        else if (c < s.delayEnd[l])
-            next = 0.0;
-        else if (c == s.delayEnd[l] && c < s.attackEnd[l])
-            next = s.initialVolume[l];
-        else if (c < s.attackEnd[l])
-            next = before + s.attackStep[l];
-        else if (c == s.attackEnd[l])
-            next = 1.0;
-        else if (c < s.decayEnd[l])
-            next = before - s.decayStep[l];
-        else
-        {
-            next = before * s.sustainFactor[l];
-            stillOpen = !(s.threshold[l] > next);
-        }
-        const bool env = s.envOn[l] != 0;
+        // The stages from the last to the first, each one select (see readModulators).
+        double next = before * sustainFactor[l];
+        next = c < decayEnd[l] ? before - decayStep[l] : next;
+        next = c == attackEnd[l] ? 1.0 : next;
+        next = c < attackEnd[l] ? before + attackStep[l] : next;
+        next = ((c == delayEnd[l]) & (c < attackEnd[l])) ? initialVolume[l] : next;
+        next = c < delayEnd[l] ? 0.0 : next;
+        next = open ? next : before * releaseFactor[l];
+        const bool sustaining = open & !(c < decayEnd[l]) & !(c == attackEnd[l]) &
+                                !(c < attackEnd[l]) & !(c < delayEnd[l]);
+        const std::int64_t closes = threshold[l] > next ? 0 : 1;
+        const bool env = envOn[l] != 0;
         counter[l] = env ? incremented(c) : c;
         level[l] = env ? next : before;
-        gate[l] = env ? std::int64_t(stillOpen) : gate[l];
+        gate[l] = (env & sustaining) ? closes : gate[l];
 
-        double a = s.volume[l];
-        const double amValue = modValue[s.amModulator[l]];
-        a = s.amOn[l] != 0 ? a * amValue : a;
+        double a = volume[l];
+        a = amOn[l] != 0 ? a * amValue[l] : a;
         a = env ? a * next : a;
         layerAmplitude[l] = a;
 
-        const double v = modValue[s.fmModulator[l]];
+        const double v = fmValue[l];
         const double factor = v < 0.0 ? 1.0 / (1.0 - v) : 1.0 + v;
-        layerFrequency[l] = factor * s.frequency[l];
+        layerFrequency[l] = factor * frequency[l];
     }
 }
 
@@ -251,35 +255,46 @@ template <typename T>
 void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
 {
     const unsigned n = s.oscillatorCount;
-    const std::int64_t* __restrict layer = s.oscLayer;
+    #pragma GCC ivdep
+    for (unsigned o = 0; o < n; ++o)
+    {
+        const std::int64_t l = s.oscLayer[o];
+        w.oscLayerAmplitude[o] = w.layerAmplitude[l];
+        w.oscLayerFrequency[o] = w.layerFrequency[l];
+    }
+    const std::int64_t* __restrict changed = s.oscChanged;
+    const std::int64_t* __restrict modulated = s.oscModulated;
+    const double* __restrict volumeRatio = s.volumeRatio;
+    const double* __restrict pitchRatio = s.pitchRatio;
+    const double* __restrict layerAmplitude = w.oscLayerAmplitude;
+    const double* __restrict layerFrequency = w.oscLayerFrequency;
+    const double* __restrict maxLevel = s.maxLevel;
+    const double* __restrict e = s.levelExponent;
     double* __restrict amplitude = s.amplitude;
     double* __restrict effective = s.effectiveAmplitude;
     double* __restrict frequency = s.oscFrequency;
-    const double* __restrict e = s.levelExponent;
+    double* __restrict compensationValue = s.compensationValue;
 
     // Amplitude modulation and envelope: updateLevel at the frequency before this
     // frame's frequency modulation. A compensation not cached for it is rare (a
     // frequency just set): libm, as Oscilator::compensation.
     if (s.anyExponent)
+        #pragma GCC ivdep
         for (unsigned o = 0; o < n; ++o)
-        {
-            const std::int64_t l = layer[o];
-            const bool changed = s.amOn[l] != 0 || s.envOn[l] != 0;
-            if (changed && e[o] != 0.0 && frequency[o] != 0.0 &&
+            if (changed[o] != 0 && e[o] != 0.0 && frequency[o] != 0.0 &&
                 frequency[o] != s.compensationFrequency[o])
                 compensateWithLibm(s, o, frequency[o]);
-        }
+    #pragma GCC ivdep
     for (unsigned o = 0; o < n; ++o)
     {
-        const std::int64_t l = layer[o];
-        const bool changed = s.amOn[l] != 0 || s.envOn[l] != 0;
-        const double a = s.volumeRatio[o] * w.layerAmplitude[l];
-        const double plain = a * s.maxLevel[o];
-        const double g = s.compensationValue[o];
+        const bool change = changed[o] != 0;
+        const double a = volumeRatio[o] * layerAmplitude[o];
+        const double plain = a * maxLevel[o];
+        const double g = compensationValue[o];
         const double compensated = g < 64.0 ? plain * g : 0.0;
-        const bool uncompensated = frequency[o] == 0.0 || e[o] == 0.0;
-        amplitude[o] = changed ? a : amplitude[o];
-        effective[o] = changed ? (uncompensated ? plain : compensated) : effective[o];
+        const bool uncompensated = (frequency[o] == 0.0) | (e[o] == 0.0);
+        amplitude[o] = change ? a : amplitude[o];
+        effective[o] = change ? (uncompensated ? plain : compensated) : effective[o];
     }
 
     // Frequency modulation: the compensations at the new frequencies first, through
@@ -287,11 +302,12 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
     if (s.anyExponent)
     {
         unsigned misses = 0;
+        #pragma GCC ivdep
         for (unsigned o = 0; o < n; ++o)
         {
-            const std::int64_t l = layer[o];
-            const double hz = s.pitchRatio[o] * w.layerFrequency[l];
-            if (s.fmOn[l] != 0 && hz != 0.0 && e[o] != 0.0 && hz != s.compensationFrequency[o])
+            const double hz = pitchRatio[o] * layerFrequency[o];
+            if (modulated[o] != 0 && hz != 0.0 && e[o] != 0.0 &&
+                hz != s.compensationFrequency[o])
             {
                 w.powerLane[misses] = o;
                 w.powerBase[misses] = hz;
@@ -306,7 +322,7 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
             {
                 const unsigned o = w.powerLane[k];
                 s.compensationFrequency[o] = w.powerBase[k];
-                s.compensationValue[o] = s.exponentOf440[o] / w.power[k];
+                compensationValue[o] = s.exponentOf440[o] / w.power[k];
             }
         }
     }
@@ -317,63 +333,42 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
     double* __restrict exactHalfPeriod = s.exactHalfPeriod;
     double* __restrict argument = w.argument;
     const double rate = s.sampleRate;
+    #pragma GCC ivdep
     for (unsigned o = 0; o < n; ++o)
     {
-        const std::int64_t l = layer[o];
-        double pos = position[o];
-        double P = period[o];
-        double exact = exactPeriod[o];
-        double f = frequency[o];
-        double effectiveNow = effective[o];
-        double half = halfPeriod[o];
-        double exactHalf = exactHalfPeriod[o];
+        const double pos = position[o];
+        const double P = period[o];
+        const double exact = exactPeriod[o];
 
-        // Oscilator::retune(hz).
-        const double hz = s.pitchRatio[o] * w.layerFrequency[l];
-        const double g = s.compensationValue[o];
-        const double compensated = g < 64.0 ? amplitude[o] * s.maxLevel[o] * g : 0.0;
+        // Oscilator::retune(hz): nothing moves at 0 Hz but the frequency and period.
+        const double hz = pitchRatio[o] * layerFrequency[o];
+        const double g = compensationValue[o];
+        const double compensated = g < 64.0 ? amplitude[o] * maxLevel[o] * g : 0.0;
         const double p = rate / hz;
         const double whole = truncated(p);
         const double rescaled = truncated(p * (pos / exact) + 0.5);
-        double newPos = pos;
-        double newP = whole;
-        double newExact = p;
-        double newF = hz;
-        if (whole <= 1.0)
-        {
-            newExact = 0.0;
-            newP = 0.0;
-            newF = 0.0;
-        }
-        else if (exact == 0.0)
-            newPos = 0.0;
-        else
-            newPos = rescaled;
-        const double newHalf = std::trunc(whole * 0.5);
-        const double newExactHalf = p * 0.5;
+        // whole <= 1, asked of p (the compiler cannot vectorise the comparison of whole).
+        const bool silent = !((p >= 2.0) & (p < k2To32));
         const bool zero = hz == 0.0;
-        if (s.fmOn[l] != 0)
-        {
-            effectiveNow = (!zero && e[o] != 0.0) ? compensated : effectiveNow;
-            f = zero ? 0.0 : newF;
-            exact = zero ? 0.0 : newExact;
-            P = zero ? 0.0 : newP;
-            pos = zero ? pos : newPos;
-            half = zero ? half : newHalf;
-            exactHalf = zero ? exactHalf : newExactHalf;
-        }
-        frequency[o] = f;
-        effective[o] = effectiveNow;
-        exactPeriod[o] = exact;
-        period[o] = P;
-        halfPeriod[o] = half;
-        exactHalfPeriod[o] = exactHalf;
+        const bool fm = modulated[o] != 0;
+        const bool moves = fm & !zero;
+        const double newPos = silent ? pos : exact == 0.0 ? 0.0 : rescaled;
+        const double nowPos = moves ? newPos : pos;
+        const bool none = zero | silent;
+        const double nowP = !fm ? P : none ? 0.0 : whole;
+        const double nowExact = !fm ? exact : none ? 0.0 : p;
+        frequency[o] = !fm ? frequency[o] : none ? 0.0 : hz;
+        effective[o] = (moves & (e[o] != 0.0)) ? compensated : effective[o];
+        period[o] = nowP;
+        exactPeriod[o] = nowExact;
+        halfPeriod[o] = moves ? truncated(whole * 0.5) : halfPeriod[o];
+        exactHalfPeriod[o] = moves ? p * 0.5 : exactHalfPeriod[o];
 
         // Oscilator::nextSineArgument.
-        const double x = pos * kTwoPi / exact;
-        const double next = incremented(pos);
-        argument[o] = P == 0.0 ? 0.0 : x;
-        position[o] = P == 0.0 ? pos : (next >= P ? next - P : next);
+        const double x = nowPos * kTwoPi / nowExact;
+        const double next = incremented(nowPos);
+        argument[o] = nowP == 0.0 ? 0.0 : x;
+        position[o] = nowP == 0.0 ? nowPos : (next >= nowP ? next - nowP : next);
     }
 }
 
@@ -383,30 +378,43 @@ template <typename T>
 void soundLayers(const RenderLanes& s, Scratch<T>& w)
 {
     const unsigned n = s.oscillatorCount;
+    const double* __restrict sine = w.sine;
+    const double* __restrict scale = s.oscScale;
+    const double* __restrict offset = s.oscOffset;
+    const double* __restrict period = s.period;
+    const double* __restrict effective = s.effectiveAmplitude;
+    T* __restrict term = w.term;
+    #pragma GCC ivdep
     for (unsigned o = 0; o < n; ++o)
     {
-        double v = w.sine[o];
-        v = s.oscScale[o] != 1.0 ? v * s.oscScale[o] : v;
-        v = s.oscOffset[o] != 0.0 ? v + s.oscOffset[o] : v;
-        v = s.period[o] == 0.0 ? 0.0 : v;
-        w.term[o] = T(v * s.effectiveAmplitude[o]);
+        double v = sine[o];
+        v = scale[o] != 1.0 ? v * scale[o] : v;
+        v = offset[o] != 0.0 ? v + offset[o] : v;
+        v = period[o] == 0.0 ? 0.0 : v;
+        term[o] = T(v * effective[o]);
     }
     unsigned o = 0;
+    #pragma GCC ivdep
     for (unsigned l = 0; l < s.layerCount; ++l)
     {
-        T out = w.term[o++];
+        T out = term[o++];
         for (; o < s.layerOscillatorEnd[l]; ++o)
-            out = out + w.term[o];
-        w.layerLeft[l] = out;
+            out = out + term[o];
+        w.layerSound[l] = out;
     }
+    const T* __restrict sound = w.layerSound;
+    const double* __restrict pan = s.pan;
+    T* __restrict left = w.layerLeft;
+    T* __restrict right = w.layerRight;
+    #pragma GCC ivdep
     for (unsigned l = 0; l < s.layerCount; ++l)
     {
-        const T out = w.layerLeft[l];
-        const double p = s.pan[l];
+        const T out = sound[l];
+        const double p = pan[l];
         const T towardsRight = T((1.0 - p) * out);
         const T towardsLeft = T((1.0 + p) * out);
-        w.layerLeft[l] = p > 0.0 ? towardsRight : out;
-        w.layerRight[l] = p < 0.0 ? towardsLeft : out;
+        left[l] = p > 0.0 ? towardsRight : out;
+        right[l] = p < 0.0 ? towardsLeft : out;
     }
 }
 
@@ -414,14 +422,16 @@ template <typename T>
 unsigned render(RenderLanes& s, T* left, T* right, unsigned frames, const LaneMath& math)
 {
     Scratch<T> w;
-    w.modValue[0] = 0.0; // read (and ignored) by layers without modulators
+    // Read, and then ignored, by layers without AM or FM.
+    for (double& v : w.layerModulation)
+        v = 0.0;
     const T clip = T(s.clipLevel);
     for (unsigned frame = 0; frame < frames; ++frame)
     {
         if (!allSounding(s))
             return frame;
-        readModulators(s, w.modValue);
-        modulateLayers(s, w.modValue, w.layerAmplitude, w.layerFrequency);
+        readModulators(s, w.modValue, w.layerModulation);
+        modulateLayers(s, w.layerModulation, w.layerAmplitude, w.layerFrequency);
         modulateOscillators(s, w, math);
         math.sines(w.argument, w.sine, s.oscillatorCount);
         soundLayers(s, w);

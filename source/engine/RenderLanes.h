@@ -60,8 +60,6 @@ struct RenderLanes
     alignas(64) std::int64_t amOn[kLayers];
     alignas(64) std::int64_t fmOn[kLayers];
     alignas(64) std::int64_t envOn[kLayers];
-    alignas(64) std::int64_t amModulator[kLayers]; // index into the modulators, or 0
-    alignas(64) std::int64_t fmModulator[kLayers];
     // The envelope.
     alignas(64) double counter[kLayers];
     alignas(64) double level[kLayers];
@@ -85,15 +83,19 @@ struct RenderLanes
     alignas(64) double modExactHalfPeriod[kModulators];
     alignas(64) double modRamp[kModulators];          // ramp length in samples
     alignas(64) std::int64_t modRamps[kModulators];   // the cycle affords ramps
-    alignas(64) std::int64_t modShape[kModulators];   // Waveform
+    alignas(64) double modShape[kModulators];         // Waveform
     alignas(64) double modScale[kModulators];
     alignas(64) double modOffset[kModulators];
+    // Where the value goes: the layer for AM, kLayers + the layer for FM.
+    std::uint8_t modTarget[kModulators];
     unsigned sineModulatorCount = 0;
     std::uint8_t sineModulators[kModulators]; // the modulators shaped as sines
 
     // Audio oscillators.
     unsigned oscillatorCount = 0;
     alignas(64) std::int64_t oscLayer[kOscillators];
+    alignas(64) std::int64_t oscChanged[kOscillators];   // the layer has AM or an envelope
+    alignas(64) std::int64_t oscModulated[kOscillators]; // the layer has FM
     alignas(64) double pitchRatio[kOscillators];  // 1 for the main oscillator
     alignas(64) double volumeRatio[kOscillators]; // 1 for the main oscillator
     alignas(64) double position[kOscillators];

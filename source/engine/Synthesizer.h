@@ -293,17 +293,15 @@ public:
         s.held[l] = held;
         envelope.loadLane(s, l);
         s.amOn[l] = amModulator.isActive();
-        s.amModulator[l] = 0;
         if (s.amOn[l] != 0)
         {
-            s.amModulator[l] = s.modulatorCount;
+            s.modTarget[s.modulatorCount] = static_cast<std::uint8_t>(l);
             amModulator.oscillator.loadModulatorLane(s, s.modulatorCount++);
         }
         s.fmOn[l] = fmModulator.isActive();
-        s.fmModulator[l] = 0;
         if (s.fmOn[l] != 0)
         {
-            s.fmModulator[l] = s.modulatorCount;
+            s.modTarget[s.modulatorCount] = static_cast<std::uint8_t>(RenderLanes::kLayers + l);
             fmModulator.oscillator.loadModulatorLane(s, s.modulatorCount++);
         }
         addOscillatorLane(s, l, mainOscillator, 1.0, 1.0);
@@ -348,6 +346,8 @@ private:
     {
         const unsigned o = s.oscillatorCount++;
         s.oscLayer[o] = l;
+        s.oscChanged[o] = s.amOn[l] != 0 || s.envOn[l] != 0;
+        s.oscModulated[o] = s.fmOn[l];
         s.pitchRatio[o] = pitchRatio;
         s.volumeRatio[o] = volumeRatio;
         oscillator.loadAudioLane(s, o);
