@@ -68,6 +68,8 @@ struct Scratch
     alignas(64) double argument[RenderLanes::kOscillators];
     alignas(64) double sine[RenderLanes::kOscillators];
     alignas(64) double powerBase[RenderLanes::kOscillators];
+    alignas(64) std::int64_t missing[RenderLanes::kOscillators];
+    alignas(64) double powerArgument[RenderLanes::kOscillators];
     alignas(64) double powerExponent[RenderLanes::kOscillators];
     alignas(64) double power[RenderLanes::kOscillators];
     unsigned powerLane[RenderLanes::kOscillators];
@@ -278,13 +280,23 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
     // Amplitude modulation and envelope: updateLevel at the frequency before this
     // frame's frequency modulation. A compensation not cached for it is rare (a
     // frequency just set): libm, as Oscilator::compensation.
+    double* __restrict compensationFrequency = s.compensationFrequency;
     if (s.anyExponent)
-        #pragma GCC ivdep
+    {
+        std::int64_t stale = 0;
+#pragma GCC ivdep
         for (unsigned o = 0; o < n; ++o)
-            if (changed[o] != 0 && e[o] != 0.0 && frequency[o] != 0.0 &&
-                frequency[o] != s.compensationFrequency[o])
-                compensateWithLibm(s, o, frequency[o]);
-    #pragma GCC ivdep
+            stale |= ((changed[o] != 0) & (e[o] != 0.0) & (frequency[o] != 0.0) &
+                      (frequency[o] != compensationFrequency[o]))
+                         ? 1
+                         : 0;
+        if (stale != 0)
+            for (unsigned o = 0; o < n; ++o)
+                if (changed[o] != 0 && e[o] != 0.0 && frequency[o] != 0.0 &&
+                    frequency[o] != compensationFrequency[o])
+                    compensateWithLibm(s, o, frequency[o]);
+    }
+#pragma GCC ivdep
     for (unsigned o = 0; o < n; ++o)
     {
         const bool change = changed[o] != 0;
@@ -298,31 +310,55 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
     }
 
     // Frequency modulation: the compensations at the new frequencies first, through
-    // the build's pow for those not cached (Oscilator::setModulatedFrequency).
+    // the build's pow for those not cached (Oscilator::setModulatedFrequency). Under
+    // frequency modulation nearly every one is new each frame: then the whole array
+    // goes through pow (the results of the others unused), else only those.
     if (s.anyExponent)
     {
-        unsigned misses = 0;
-        #pragma GCC ivdep
+        double* __restrict hzOf = w.powerBase;
+        std::int64_t* __restrict missing = w.missing;
+        std::int64_t misses = 0;
+#pragma GCC ivdep
         for (unsigned o = 0; o < n; ++o)
         {
             const double hz = pitchRatio[o] * layerFrequency[o];
-            if (modulated[o] != 0 && hz != 0.0 && e[o] != 0.0 &&
-                hz != s.compensationFrequency[o])
+            const bool miss = (modulated[o] != 0) & (hz != 0.0) & (e[o] != 0.0) &
+                              (hz != compensationFrequency[o]);
+            hzOf[o] = hz;
+            missing[o] = miss ? 1 : 0;
+            misses += miss ? 1 : 0;
+        }
+        if (misses * 2 >= std::int64_t(n))
+        {
+            math.powers(hzOf, e, w.power, n);
+            const double* __restrict power = w.power;
+            const double* __restrict exponentOf440 = s.exponentOf440;
+#pragma GCC ivdep
+            for (unsigned o = 0; o < n; ++o)
             {
-                w.powerLane[misses] = o;
-                w.powerBase[misses] = hz;
-                w.powerExponent[misses] = e[o];
-                ++misses;
+                const bool miss = missing[o] != 0;
+                compensationFrequency[o] = miss ? hzOf[o] : compensationFrequency[o];
+                compensationValue[o] =
+                    miss ? exponentOf440[o] / power[o] : compensationValue[o];
             }
         }
-        if (misses != 0)
+        else if (misses != 0)
         {
-            math.powers(w.powerBase, w.powerExponent, w.power, misses);
-            for (unsigned k = 0; k < misses; ++k)
+            unsigned k = 0;
+            for (unsigned o = 0; o < n; ++o)
+                if (missing[o] != 0)
+                {
+                    w.powerLane[k] = o;
+                    w.powerArgument[k] = hzOf[o];
+                    w.powerExponent[k] = e[o];
+                    ++k;
+                }
+            math.powers(w.powerArgument, w.powerExponent, w.power, k);
+            for (unsigned j = 0; j < k; ++j)
             {
-                const unsigned o = w.powerLane[k];
-                s.compensationFrequency[o] = w.powerBase[k];
-                compensationValue[o] = s.exponentOf440[o] / w.power[k];
+                const unsigned o = w.powerLane[j];
+                compensationFrequency[o] = w.powerArgument[j];
+                compensationValue[o] = s.exponentOf440[o] / w.power[j];
             }
         }
     }

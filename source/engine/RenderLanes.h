@@ -138,4 +138,9 @@ unsigned renderLanes(RenderLanes& lanes, T* left, T* right, unsigned frames,
 // The instruction set renderLanes runs with: "avx512", "avx2" or "sse2". Any thread.
 const char* renderLanesTarget();
 
+// Makes renderLanes run with the named instruction set, if the processor has it (false
+// otherwise, and nothing changes); for tests and benchmarks that compare the copies.
+// Main thread, while no engine renders.
+bool selectRenderLanesTarget(const char* name);
+
 } // namespace zt

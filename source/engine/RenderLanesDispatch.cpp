@@ -3,6 +3,8 @@
 // same bits, so the choice only decides the speed.
 #include "engine/RenderLanes.h"
 
+#include <string_view>
+
 namespace zt {
 namespace lanes {
 
@@ -25,19 +27,36 @@ struct Kernel
     const char* name;
 };
 
-Kernel chooseKernel()
+bool supports(const char* target)
 {
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw"))
-        return {avx512::renderFloat, avx512::renderDouble, "avx512"};
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-        return {avx2::renderFloat, avx2::renderDouble, "avx2"};
-    return {sse2::renderFloat, sse2::renderDouble, "sse2"};
+    const std::string_view name(target);
+    if (name == "avx512")
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    if (name == "avx2")
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return name == "sse2";
 }
 
-// Chosen before any audio runs; read-only afterwards.
-const Kernel kKernel = chooseKernel();
+const Kernel kKernels[] = {
+    {avx512::renderFloat, avx512::renderDouble, "avx512"},
+    {avx2::renderFloat, avx2::renderDouble, "avx2"},
+    {sse2::renderFloat, sse2::renderDouble, "sse2"},
+};
+
+// The widest copy the processor runs.
+const Kernel* chooseKernel()
+{
+    for (const Kernel& kernel : kKernels)
+        if (supports(kernel.name))
+            return &kernel;
+    return &kKernels[2];
+}
+
+// Chosen before any audio runs; changed afterwards only by selectRenderLanesTarget.
+const Kernel* gKernel = chooseKernel();
 
 } // namespace
 } // namespace lanes
@@ -46,19 +65,34 @@ template <>
 unsigned renderLanes<float>(RenderLanes& s, float* left, float* right, unsigned frames,
                             const LaneMath& math)
 {
-    return lanes::kKernel.renderFloat(s, left, right, frames, math);
+    return lanes::gKernel->renderFloat(s, left, right, frames, math);
 }
 
 template <>
 unsigned renderLanes<double>(RenderLanes& s, double* left, double* right, unsigned frames,
                              const LaneMath& math)
 {
-    return lanes::kKernel.renderDouble(s, left, right, frames, math);
+    return lanes::gKernel->renderDouble(s, left, right, frames, math);
 }
 
 const char* renderLanesTarget()
 {
-    return lanes::kKernel.name;
+    return lanes::gKernel->name;
+}
+
+} // namespace zt
+
+namespace zt {
+
+bool selectRenderLanesTarget(const char* name)
+{
+    for (const lanes::Kernel& kernel : lanes::kKernels)
+        if (std::string_view(kernel.name) == name && lanes::supports(name))
+        {
+            lanes::gKernel = &kernel;
+            return true;
+        }
+    return false;
 }
 
 } // namespace zt

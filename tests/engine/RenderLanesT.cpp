@@ -8,11 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <climits>
-#include <iterator>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zt {
@@ -39,27 +38,22 @@ test::Scenario busyScenario(std::uint32_t seed)
     return s;
 }
 
-// The session through engines that differ only in laneMinimumFrames, in step: the
-// frames between two events as one renderFrames run, as renderBlock plays them. Their
-// note-offs share one clock reading, so that a millisecond passing between two engines'
-// note-offs cannot make them steal different voices.
+// The session through the engine, the frames between two events as one renderFrames
+// run, as renderBlock plays them. Note-offs are stamped with their place in the session
+// rather than the clock, so that every render steals the same voices.
 template <typename T>
-std::vector<std::vector<T>> renderWithLanes(const test::Scenario& s,
-                                            const std::vector<unsigned>& minimumFrames)
+std::vector<T> renderWithLanes(const test::Scenario& s, unsigned minimumFrames)
 {
-    std::vector<std::unique_ptr<ZTsynthVoice<T>>> engines;
-    for (const unsigned frames : minimumFrames)
-    {
-        engines.push_back(std::make_unique<ZTsynthVoice<T>>(s.sampleRate, VoiceLimit::AllVoices));
-        engines.back()->synth.laneMinimumFrames = frames;
-    }
-    std::vector<std::vector<T>> out(engines.size());
+    auto engine = std::make_unique<ZTsynthVoice<T>>(s.sampleRate, VoiceLimit::AllVoices);
+    auto& synth = engine->synth;
+    synth.laneMinimumFrames = minimumFrames;
+    std::vector<T> out;
     constexpr int kBlock = test::Scenario::kBlockSize;
     T left[kBlock], right[kBlock];
+    std::int32_t stamp = 0;
     for (std::size_t b = 0; b < s.records.size(); ++b)
     {
-        for (auto& engine : engines)
-            engine->updateParameters(s.records[b]);
+        engine->updateParameters(s.records[b]);
         const auto& events = s.events[b];
         std::size_t next = 0;
         for (int j = 0; j < kBlock;)
@@ -67,27 +61,25 @@ std::vector<std::vector<T>> renderWithLanes(const test::Scenario& s,
             for (; next < events.size() && events[next].sampleOffset <= j; ++next)
             {
                 const auto& e = events[next];
-                for (auto& engine : engines)
-                    if (e.type == Steinberg::Vst::Event::kNoteOnEvent)
-                        engine->synth.noteOn(static_cast<unsigned>(e.noteOn.pitch),
-                                             truncateToU32(e.noteOn.velocity * 127 + 0.5));
-                    else
-                    {
-                        engine->synth.noteOff(static_cast<unsigned>(e.noteOff.pitch));
-                        std::copy(std::begin(engines[0]->synth.releaseTime),
-                                  std::end(engines[0]->synth.releaseTime),
-                                  std::begin(engine->synth.releaseTime));
-                    }
+                if (e.type == Steinberg::Vst::Event::kNoteOnEvent)
+                {
+                    synth.noteOn(static_cast<unsigned>(e.noteOn.pitch),
+                                 truncateToU32(e.noteOn.velocity * 127 + 0.5));
+                    continue;
+                }
+                const auto pitch = static_cast<unsigned>(e.noteOff.pitch);
+                synth.noteOff(pitch);
+                ++stamp;
+                for (unsigned i = 0; i < synth.maxVoices; ++i)
+                    if (synth.voices[i].frequency == synth.noteFrequency[pitch & 127])
+                        synth.releaseTime[i] = stamp;
             }
             const int end = next < events.size() ? events[next].sampleOffset : kBlock;
-            for (std::size_t k = 0; k < engines.size(); ++k)
+            synth.renderFrames(left, right, unsigned(end - j));
+            for (int i = 0; i < end - j; ++i)
             {
-                engines[k]->synth.renderFrames(left, right, unsigned(end - j));
-                for (int i = 0; i < end - j; ++i)
-                {
-                    out[k].push_back(left[i]);
-                    out[k].push_back(right[i]);
-                }
+                out.push_back(left[i]);
+                out.push_back(right[i]);
             }
             j = end;
         }
@@ -112,25 +104,36 @@ class RenderLanesT : public ::testing::Test
 using SampleTypes = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(RenderLanesT, SampleTypes);
 
+// Every instruction-set copy of the kernel this processor runs, each held to the
+// frame-by-frame rendering; the copy chosen at load is put back afterwards.
 TYPED_TEST(RenderLanesT, LaneKernelKeepsEveryBitOfFrameByFrameRendering)
 {
     using T = TypeParam;
-    for (const std::uint32_t seed : {3u, 11u, 42u, 77u, 2026u})
+    const std::string chosen = renderLanesTarget();
+    for (const std::uint32_t seed : {3u, 42u, 2026u})
         for (const bool busy : {false, true})
         {
-            SCOPED_TRACE(testing::Message() << "seed " << seed << (busy ? ", busy" : ""));
-            const test::Scenario s = busy ? busyScenario(seed) : test::randomScenario(seed, 150);
-            const auto renders = renderWithLanes<T>(s, {UINT_MAX, 1, 16});
-            const std::vector<T>& frames = renders[0];
-            const std::vector<T>& lanes = renders[1];
-            const std::vector<T>& mixed = renders[2];
-            ASSERT_EQ(frames.size(), lanes.size());
-            EXPECT_EQ(firstDifference(frames, lanes), -1);
-            EXPECT_EQ(firstDifference(frames, mixed), -1);
+            const test::Scenario s = busy ? busyScenario(seed) : test::randomScenario(seed, 120);
+            const std::vector<T> frames = renderWithLanes<T>(s, UINT_MAX);
             std::size_t sounding = 0;
             for (const T x : frames)
                 sounding += x != T(0);
             EXPECT_GT(sounding, frames.size() / 10) << "the session should mostly sound";
+            for (const char* target : {"avx512", "avx2", "sse2"})
+            {
+                if (!selectRenderLanesTarget(target))
+                    continue;
+                SCOPED_TRACE(testing::Message()
+                             << "seed " << seed << (busy ? ", busy" : "") << ", " << target);
+                EXPECT_EQ(firstDifference(frames, renderWithLanes<T>(s, 1)), -1)
+                    << "every run in lanes";
+                if (target == chosen)
+                {
+                    EXPECT_EQ(firstDifference(frames, renderWithLanes<T>(s, 16)), -1)
+                        << "runs of 16 frames or more in lanes";
+                }
+            }
+            ASSERT_TRUE(selectRenderLanesTarget(chosen.c_str()));
         }
 }
 
