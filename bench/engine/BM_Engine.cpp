@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <memory>
+#include <string>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,9 @@ constexpr const char* kVariant = "vector";
 #endif
 
 constexpr unsigned kRate = 48000;
+// laneMinimumFrames: as the engine comes, or every frame through the engine's objects.
+constexpr unsigned kLanes = MidiSynthesizer<float, 4, 2, 16>::kDefaultLaneMinimumFrames;
+constexpr unsigned kFrameByFrame = std::numeric_limits<unsigned>::max();
 constexpr int kBlock = 256;
 constexpr int kBlocksPerSecond = (kRate + kBlock - 1) / kBlock;
 constexpr double kAudioSeconds = double(kBlocksPerSecond * kBlock) / kRate;
@@ -356,11 +361,13 @@ namespace bench {
 inline namespace ZT_SINE_VARIANT {
 
 // CPU seconds that one second of full polyphony takes on a fresh engine of this file's
-// sine variant (set-up untimed). Called across the two variants by BM_VectorOverExact.
+// sine variant (set-up untimed), runs of laneMinimumFrames or more in the lane kernel.
+// Called across the two variants by BM_VectorOverExact.
 template <typename T>
-double fullPolyphonySecond(double presence)
+double fullPolyphonySecond(double presence, unsigned laneMinimumFrames)
 {
     FrontRig<T> rig;
+    rig.voice->synth.laneMinimumFrames = laneMinimumFrames;
     rig.voice->updateParameters(fullRecord(presence));
     for (unsigned note = 0; note < 16; ++note)
         rig.voice->synth.noteOn(30 + 3 * note, 100);
@@ -370,17 +377,17 @@ double fullPolyphonySecond(double presence)
     return threadCpuSeconds() - start;
 }
 
-template double fullPolyphonySecond<float>(double);
-template double fullPolyphonySecond<double>(double);
+template double fullPolyphonySecond<float>(double, unsigned);
+template double fullPolyphonySecond<double>(double, unsigned);
 
 } // namespace ZT_SINE_VARIANT
 
 #ifdef ZT_BENCH_COMPARES_VARIANTS
 namespace exact_sine {
 template <typename T>
-double fullPolyphonySecond(double presence);
-extern template double fullPolyphonySecond<float>(double);
-extern template double fullPolyphonySecond<double>(double);
+double fullPolyphonySecond(double presence, unsigned laneMinimumFrames);
+extern template double fullPolyphonySecond<float>(double, unsigned);
+extern template double fullPolyphonySecond<double>(double, unsigned);
 } // namespace exact_sine
 #endif
 
@@ -398,8 +405,8 @@ void BM_VectorOverExact(benchmark::State& state)
     std::vector<double> ratios, vector, exact;
     for (auto _ : state)
     {
-        const double e = bench::exact_sine::fullPolyphonySecond<T>(presence);
-        const double v = bench::vector_sine::fullPolyphonySecond<T>(presence);
+        const double e = bench::exact_sine::fullPolyphonySecond<T>(presence, kLanes);
+        const double v = bench::vector_sine::fullPolyphonySecond<T>(presence, kLanes);
         state.SetIterationTime(v);
         ratios.push_back(e / v);
         vector.push_back(kAudioSeconds / v);
@@ -410,6 +417,33 @@ void BM_VectorOverExact(benchmark::State& state)
     state.counters["exact_realtime_x"] = median(exact);
 }
 #endif
+
+// Full polyphony frame by frame through the engine's objects, and through the lane
+// kernel in each instruction set this processor runs, taking turns second by second so
+// that all see the same machine load; the median real-time factor of each.
+template <typename T>
+void BM_LaneTargets(benchmark::State& state)
+{
+    const double presence = double(state.range(0)) / 100.0;
+    const std::string chosen = renderLanesTarget();
+    const char* const targets[] = {"avx512", "avx2", "sse2"};
+    std::vector<double> frames;
+    std::vector<double> lanes[3];
+    for (auto _ : state)
+    {
+        const double f = bench::fullPolyphonySecond<T>(presence, kFrameByFrame);
+        frames.push_back(kAudioSeconds / f);
+        state.SetIterationTime(f);
+        for (int k = 0; k < 3; ++k)
+            if (selectRenderLanesTarget(targets[k]))
+                lanes[k].push_back(kAudioSeconds / bench::fullPolyphonySecond<T>(presence, kLanes));
+    }
+    selectRenderLanesTarget(chosen.c_str());
+    state.counters["frames_realtime_x"] = median(frames);
+    for (int k = 0; k < 3; ++k)
+        if (!lanes[k].empty())
+            state.counters[std::string(targets[k]) + "_realtime_x"] = median(lanes[k]);
+}
 
 std::string named(const char* benchmark, const char* type)
 {
@@ -424,6 +458,10 @@ void registerFor(const char* type)
     benchmark::RegisterBenchmark(named("BM_FullPolyphony", type).c_str(), BM_FullPolyphony<T>)
         ->Arg(50)
         ->Arg(80)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(named("BM_LaneTargets", type).c_str(), BM_LaneTargets<T>)
+        ->Arg(50)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(named("BM_TestChord", type).c_str(), BM_TestChord<T>)

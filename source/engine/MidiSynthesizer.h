@@ -36,7 +36,8 @@ public:
     // Runs of at least this many frames go through the lane kernel (renderFrames); a
     // shorter run costs less frame by frame than it costs to fill the lanes. Tests set
     // it to compare the two ways, which give the same bits.
-    unsigned laneMinimumFrames = 16;
+    static constexpr unsigned kDefaultLaneMinimumFrames = 16;
+    unsigned laneMinimumFrames = kDefaultLaneMinimumFrames;
 
     // The layer-0 settings the test chord replaces, to be put back afterwards.
     struct TestChordBackup
@@ -377,9 +378,9 @@ private:
     {
         limiterGain = lanes.limiterGain;
         limiterStep = lanes.limiterStep;
-        unsigned layer = 0, modulator = 0, oscillator = 0;
+        unsigned layer = 0, oscillator = 0;
         for (unsigned v = 0; v < lanes.voiceCount; ++v)
-            voices[lanes.voiceIndex[v]].storeLanes(lanes, v, layer, modulator, oscillator);
+            voices[lanes.voiceIndex[v]].storeLanes(lanes, v, layer, oscillator);
     }
 
     void startVoice(unsigned i, double f, double level)

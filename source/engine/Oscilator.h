@@ -252,9 +252,11 @@ public:
             phaseOffsetPending = true;
     }
 
-    // A modulator's shape into lane m; only its position moves there. Audio thread.
-    void loadModulatorLane(RenderLanes& s, unsigned m) const
+    // A modulator's shape into lane m; only its position moves there, and only while
+    // `active`. Audio thread.
+    void loadModulatorLane(RenderLanes& s, unsigned m, bool active) const
     {
+        s.modActive[m] = active;
         s.modPosition[m] = position;
         s.modPeriod[m] = period;
         s.modHalfPeriod[m] = halfPeriod;
@@ -265,7 +267,7 @@ public:
         s.modShape[m] = waveFunction;
         s.modScale[m] = scale;
         s.modOffset[m] = offset;
-        if (waveFunction == Sine)
+        if (active && waveFunction == Sine)
             s.sineModulators[s.sineModulatorCount++] = static_cast<std::uint8_t>(m);
     }
 

@@ -58,9 +58,8 @@ inline double incremented(double x)
 template <typename T>
 struct Scratch
 {
-    alignas(64) double modValue[RenderLanes::kModulators];
     // A layer's AM value at [layer], its FM value at [kLayers + layer].
-    alignas(64) double layerModulation[2 * RenderLanes::kLayers];
+    alignas(64) double layerModulation[RenderLanes::kModulators];
     alignas(64) double layerAmplitude[RenderLanes::kLayers];
     alignas(64) double layerFrequency[RenderLanes::kLayers];
     alignas(64) double oscLayerAmplitude[RenderLanes::kOscillators];
@@ -73,7 +72,7 @@ struct Scratch
     alignas(64) double powerExponent[RenderLanes::kOscillators];
     alignas(64) double power[RenderLanes::kOscillators];
     unsigned powerLane[RenderLanes::kOscillators];
-    alignas(64) T term[RenderLanes::kOscillators];
+    alignas(64) T term[RenderLanes::kOscillators + 2]; // 2: padding, see soundLayers
     alignas(64) T layerSound[RenderLanes::kLayers];
     alignas(64) T layerLeft[RenderLanes::kLayers];
     alignas(64) T layerRight[RenderLanes::kLayers];
@@ -89,7 +88,7 @@ bool allSounding(const RenderLanes& s)
     const double* __restrict level = s.level;
     const double* __restrict threshold = s.threshold;
     std::int64_t silent = 0;
-    #pragma GCC ivdep
+#pragma GCC ivdep
     for (unsigned l = 0; l < n; ++l)
     {
         // Bitwise, not short-circuit: one path for every lane.
@@ -100,21 +99,22 @@ bool allSounding(const RenderLanes& s)
     return silent == 0;
 }
 
-// Oscilator::nextValue of every modulator: one division per lane, its numerator and
-// denominator chosen by shape (the sine's being its argument), then libm's sine for the
-// sine-shaped ones; the values go to the layers' AM and FM inputs.
-void readModulators(RenderLanes& s, double* __restrict value, double* __restrict layerModulation)
+// Oscilator::nextValue of the modulators in lanes [first, first + n): one division per
+// lane, its numerator and denominator chosen by shape (the sine's being its argument).
+// Sines and output ranges follow in finishModulators.
+void readModulators(RenderLanes& s, unsigned first, unsigned n, double* __restrict value)
 {
-    const unsigned n = s.modulatorCount;
-    double* __restrict position = s.modPosition;
-    const double* __restrict P = s.modPeriod;
-    const double* __restrict H = s.modHalfPeriod;
-    const double* __restrict exactPeriod = s.modExactPeriod;
-    const double* __restrict exactHalfPeriod = s.modExactHalfPeriod;
-    const double* __restrict R = s.modRamp;
-    const std::int64_t* __restrict ramps = s.modRamps;
-    const double* __restrict shape = s.modShape;
-    #pragma GCC ivdep
+    const std::int64_t* __restrict active = s.modActive + first;
+    double* __restrict position = s.modPosition + first;
+    const double* __restrict P = s.modPeriod + first;
+    const double* __restrict H = s.modHalfPeriod + first;
+    const double* __restrict exactPeriod = s.modExactPeriod + first;
+    const double* __restrict exactHalfPeriod = s.modExactHalfPeriod + first;
+    const double* __restrict R = s.modRamp + first;
+    const std::int64_t* __restrict ramps = s.modRamps + first;
+    const double* __restrict shape = s.modShape + first;
+    value += first;
+#pragma GCC ivdep
     for (unsigned m = 0; m < n; ++m)
     {
         const double pos = position[m];
@@ -124,7 +124,7 @@ void readModulators(RenderLanes& s, double* __restrict value, double* __restrict
         const double exact = exactPeriod[m];
         const bool ramped = ramps[m] != 0;
         const double down = wrappedDifference(p, pos); // P - pos
-        const double rest = p - r;                      // P - R, with ramps only
+        const double rest = p - r;                     // P - R, with ramps only
 
         // Each choice is one select, written as an overwrite so that the compiler keeps
         // the loop straight (a chain of ?: it may leave as branches).
@@ -165,26 +165,41 @@ void readModulators(RenderLanes& s, double* __restrict value, double* __restrict
         value[m] = num / den;
         const double next = incremented(pos);
         const double stepped = next >= p ? next - p : next;
-        position[m] = p == 0.0 ? pos : stepped;
+        position[m] = ((p == 0.0) | (active[m] == 0)) ? pos : stepped;
     }
+}
+
+// The output range of the modulators in lanes [first, first + n).
+void finishModulators(RenderLanes& s, unsigned first, unsigned n, double* __restrict value)
+{
+    const double* __restrict P = s.modPeriod + first;
+    const double* __restrict scale = s.modScale + first;
+    const double* __restrict offset = s.modOffset + first;
+    double* __restrict v = value + first;
+#pragma GCC ivdep
+    for (unsigned m = 0; m < n; ++m)
+    {
+        double x = v[m];
+        x = scale[m] != 1.0 ? x * scale[m] : x;
+        x = offset[m] != 0.0 ? x + offset[m] : x;
+        v[m] = P[m] == 0.0 ? 0.0 : x;
+    }
+}
+
+// Every modulator's value of this frame into `value` (AM of layer l at l, FM at
+// kLayers + l), the sine-shaped ones through libm.
+void readModulators(RenderLanes& s, double* __restrict value)
+{
+    const unsigned n = s.layerCount;
+    readModulators(s, 0, n, value);
+    readModulators(s, RenderLanes::kLayers, n, value);
     for (unsigned k = 0; k < s.sineModulatorCount; ++k)
     {
         const unsigned m = s.sineModulators[k];
         value[m] = std::sin(value[m]);
     }
-    const double* __restrict scale = s.modScale;
-    const double* __restrict offset = s.modOffset;
-    #pragma GCC ivdep
-    for (unsigned m = 0; m < n; ++m)
-    {
-        double v = value[m];
-        v = scale[m] != 1.0 ? v * scale[m] : v;
-        v = offset[m] != 0.0 ? v + offset[m] : v;
-        value[m] = P[m] == 0.0 ? 0.0 : v;
-    }
-    #pragma GCC ivdep
-    for (unsigned m = 0; m < n; ++m)
-        layerModulation[s.modTarget[m]] = value[m];
+    finishModulators(s, 0, n, value);
+    finishModulators(s, RenderLanes::kLayers, n, value);
 }
 
 // Envelope::nextLevel where the envelope is on, then Synthesizer::modulate's amplitude
@@ -211,7 +226,7 @@ void modulateLayers(RenderLanes& s, const double* __restrict layerModulation,
     const double* __restrict frequency = s.frequency;
     const double* __restrict amValue = layerModulation;
     const double* __restrict fmValue = layerModulation + RenderLanes::kLayers;
-    #pragma GCC ivdep
+#pragma GCC ivdep
     for (unsigned l = 0; l < n; ++l)
     {
         const double c = counter[l];
@@ -257,7 +272,7 @@ template <typename T>
 void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
 {
     const unsigned n = s.oscillatorCount;
-    #pragma GCC ivdep
+#pragma GCC ivdep
     for (unsigned o = 0; o < n; ++o)
     {
         const std::int64_t l = s.oscLayer[o];
@@ -338,8 +353,7 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
             {
                 const bool miss = missing[o] != 0;
                 compensationFrequency[o] = miss ? hzOf[o] : compensationFrequency[o];
-                compensationValue[o] =
-                    miss ? exponentOf440[o] / power[o] : compensationValue[o];
+                compensationValue[o] = miss ? exponentOf440[o] / power[o] : compensationValue[o];
             }
         }
         else if (misses != 0)
@@ -369,7 +383,7 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
     double* __restrict exactHalfPeriod = s.exactHalfPeriod;
     double* __restrict argument = w.argument;
     const double rate = s.sampleRate;
-    #pragma GCC ivdep
+#pragma GCC ivdep
     for (unsigned o = 0; o < n; ++o)
     {
         const double pos = position[o];
@@ -420,7 +434,7 @@ void soundLayers(const RenderLanes& s, Scratch<T>& w)
     const double* __restrict period = s.period;
     const double* __restrict effective = s.effectiveAmplitude;
     T* __restrict term = w.term;
-    #pragma GCC ivdep
+#pragma GCC ivdep
     for (unsigned o = 0; o < n; ++o)
     {
         double v = sine[o];
@@ -429,20 +443,27 @@ void soundLayers(const RenderLanes& s, Scratch<T>& w)
         v = period[o] == 0.0 ? 0.0 : v;
         term[o] = T(v * effective[o]);
     }
-    unsigned o = 0;
-    #pragma GCC ivdep
+    // Each layer's one to three terms in order, without a branch: the terms after its
+    // last (the next layer's, or the padding) are added and then not chosen.
+    term[n] = term[n + 1] = T(0);
+    const std::int64_t* __restrict begin = s.layerOscillatorBegin;
+    const std::int64_t* __restrict count = s.layerOscillatorCount;
+#pragma GCC ivdep
     for (unsigned l = 0; l < s.layerCount; ++l)
     {
-        T out = term[o++];
-        for (; o < s.layerOscillatorEnd[l]; ++o)
-            out = out + term[o];
+        const std::int64_t b = begin[l];
+        T out = term[b];
+        const T withSecond = out + term[b + 1];
+        out = count[l] > 1 ? withSecond : out;
+        const T withThird = out + term[b + 2];
+        out = count[l] > 2 ? withThird : out;
         w.layerSound[l] = out;
     }
     const T* __restrict sound = w.layerSound;
     const double* __restrict pan = s.pan;
     T* __restrict left = w.layerLeft;
     T* __restrict right = w.layerRight;
-    #pragma GCC ivdep
+#pragma GCC ivdep
     for (unsigned l = 0; l < s.layerCount; ++l)
     {
         const T out = sound[l];
@@ -458,15 +479,12 @@ template <typename T>
 unsigned render(RenderLanes& s, T* left, T* right, unsigned frames, const LaneMath& math)
 {
     Scratch<T> w;
-    // Read, and then ignored, by layers without AM or FM.
-    for (double& v : w.layerModulation)
-        v = 0.0;
     const T clip = T(s.clipLevel);
     for (unsigned frame = 0; frame < frames; ++frame)
     {
         if (!allSounding(s))
             return frame;
-        readModulators(s, w.modValue, w.layerModulation);
+        readModulators(s, w.layerModulation);
         modulateLayers(s, w.layerModulation, w.layerAmplitude, w.layerFrequency);
         modulateOscillators(s, w, math);
         math.sines(w.argument, w.sine, s.oscillatorCount);

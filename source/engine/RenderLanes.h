@@ -23,7 +23,7 @@ struct LaneMath
 //
 // Lanes come in three lists, each in voice, then layer order:
 // - layers: one per sounding layer; the envelope, the modulation and the mix;
-// - modulators: one per active AM or FM modulator, with the layer it drives;
+// - modulators: the AM and FM modulator of each layer;
 // - oscillators: one per audible audio oscillator (main, then sub-oscillators), with the
 //   layer it belongs to, grouped by layer.
 struct RenderLanes
@@ -46,14 +46,15 @@ struct RenderLanes
     unsigned voiceCount = 0;
     unsigned voiceLayerEnd[kVoices];
     std::uint8_t voiceIndex[kVoices];
-    double voiceGain[kVoices];   // velocity / summed layer volumes
-    bool voiceSilent[kVoices];   // summed volumes too small, or no gain: mixes to 0
+    double voiceGain[kVoices]; // velocity / summed layer volumes
+    bool voiceSilent[kVoices]; // summed volumes too small, or no gain: mixes to 0
 
     // Layers.
     unsigned layerCount = 0;
     std::uint8_t layerIndex[kLayers]; // within its voice
-    unsigned layerOscillatorEnd[kLayers];
-    alignas(64) double volume[kLayers]; // the layer's amplitude
+    alignas(64) std::int64_t layerOscillatorBegin[kLayers];
+    alignas(64) std::int64_t layerOscillatorCount[kLayers]; // 1 to 3
+    alignas(64) double volume[kLayers];                     // the layer's amplitude
     alignas(64) double frequency[kLayers];
     alignas(64) double pan[kLayers];
     alignas(64) std::int64_t held[kLayers];
@@ -74,30 +75,31 @@ struct RenderLanes
     alignas(64) double sustainFactor[kLayers];
     alignas(64) double releaseFactor[kLayers];
 
-    // Modulators (the shapes of Oscilator, whose periods do not change within a run).
-    unsigned modulatorCount = 0;
+    // Modulators (the shapes of Oscilator, whose periods do not change within a run):
+    // layer l's AM modulator in lane l, its FM modulator in lane kLayers + l, so that
+    // their values line up with the layers. Lanes of modulators that are off are
+    // computed and left unused.
+    alignas(64) std::int64_t modActive[kModulators];
     alignas(64) double modPosition[kModulators];
     alignas(64) double modPeriod[kModulators];
     alignas(64) double modHalfPeriod[kModulators];
     alignas(64) double modExactPeriod[kModulators];
     alignas(64) double modExactHalfPeriod[kModulators];
-    alignas(64) double modRamp[kModulators];          // ramp length in samples
-    alignas(64) std::int64_t modRamps[kModulators];   // the cycle affords ramps
-    alignas(64) double modShape[kModulators];         // Waveform
+    alignas(64) double modRamp[kModulators];        // ramp length in samples
+    alignas(64) std::int64_t modRamps[kModulators]; // the cycle affords ramps
+    alignas(64) double modShape[kModulators];       // Waveform
     alignas(64) double modScale[kModulators];
     alignas(64) double modOffset[kModulators];
-    // Where the value goes: the layer for AM, kLayers + the layer for FM.
-    std::uint8_t modTarget[kModulators];
     unsigned sineModulatorCount = 0;
-    std::uint8_t sineModulators[kModulators]; // the modulators shaped as sines
+    std::uint8_t sineModulators[kModulators]; // the active modulators shaped as sines
 
     // Audio oscillators.
     unsigned oscillatorCount = 0;
     alignas(64) std::int64_t oscLayer[kOscillators];
     alignas(64) std::int64_t oscChanged[kOscillators];   // the layer has AM or an envelope
     alignas(64) std::int64_t oscModulated[kOscillators]; // the layer has FM
-    alignas(64) double pitchRatio[kOscillators];  // 1 for the main oscillator
-    alignas(64) double volumeRatio[kOscillators]; // 1 for the main oscillator
+    alignas(64) double pitchRatio[kOscillators];         // 1 for the main oscillator
+    alignas(64) double volumeRatio[kOscillators];        // 1 for the main oscillator
     alignas(64) double position[kOscillators];
     alignas(64) double period[kOscillators];
     alignas(64) double halfPeriod[kOscillators];
@@ -119,7 +121,6 @@ struct RenderLanes
     {
         voiceCount = 0;
         layerCount = 0;
-        modulatorCount = 0;
         sineModulatorCount = 0;
         oscillatorCount = 0;
         anyExponent = false;
@@ -132,8 +133,7 @@ struct RenderLanes
 // when every layer sounds at the start. T: float or double. Audio thread; no
 // allocation, no lock. The instruction set is chosen when the module loads.
 template <typename T>
-unsigned renderLanes(RenderLanes& lanes, T* left, T* right, unsigned frames,
-                     const LaneMath& math);
+unsigned renderLanes(RenderLanes& lanes, T* left, T* right, unsigned frames, const LaneMath& math);
 
 // The instruction set renderLanes runs with: "avx512", "avx2" or "sse2". Any thread.
 const char* renderLanesTarget();

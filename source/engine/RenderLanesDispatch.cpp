@@ -8,10 +8,10 @@
 namespace zt {
 namespace lanes {
 
-#define ZT_DECLARE_LANES_TARGET(target)                                                        \
-    namespace target {                                                                          \
-    unsigned renderFloat(RenderLanes&, float*, float*, unsigned, const LaneMath&);              \
-    unsigned renderDouble(RenderLanes&, double*, double*, unsigned, const LaneMath&);           \
+#define ZT_DECLARE_LANES_TARGET(target)                                                            \
+    namespace target {                                                                             \
+    unsigned renderFloat(RenderLanes&, float*, float*, unsigned, const LaneMath&);                 \
+    unsigned renderDouble(RenderLanes&, double*, double*, unsigned, const LaneMath&);              \
     }
 ZT_DECLARE_LANES_TARGET(avx512)
 ZT_DECLARE_LANES_TARGET(avx2)

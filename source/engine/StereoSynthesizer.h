@@ -191,11 +191,10 @@ public:
     }
 
     // Takes back the layers' state from lane `layer` on (voice v's). Audio thread.
-    void storeLanes(const RenderLanes& s, unsigned v, unsigned& layer, unsigned& modulator,
-                    unsigned& oscillator)
+    void storeLanes(const RenderLanes& s, unsigned v, unsigned& layer, unsigned& oscillator)
     {
         for (; layer < s.voiceLayerEnd[v]; ++layer)
-            layers[s.layerIndex[layer]].storeLanes(s, layer, modulator, oscillator);
+            layers[s.layerIndex[layer]].storeLanes(s, layer, oscillator);
     }
 
 private:

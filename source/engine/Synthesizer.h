@@ -293,33 +293,27 @@ public:
         s.held[l] = held;
         envelope.loadLane(s, l);
         s.amOn[l] = amModulator.isActive();
-        if (s.amOn[l] != 0)
-        {
-            s.modTarget[s.modulatorCount] = static_cast<std::uint8_t>(l);
-            amModulator.oscillator.loadModulatorLane(s, s.modulatorCount++);
-        }
+        amModulator.oscillator.loadModulatorLane(s, l, s.amOn[l] != 0);
         s.fmOn[l] = fmModulator.isActive();
-        if (s.fmOn[l] != 0)
-        {
-            s.modTarget[s.modulatorCount] = static_cast<std::uint8_t>(RenderLanes::kLayers + l);
-            fmModulator.oscillator.loadModulatorLane(s, s.modulatorCount++);
-        }
+        fmModulator.oscillator.loadModulatorLane(s, RenderLanes::kLayers + l, s.fmOn[l] != 0);
+        s.layerOscillatorBegin[l] = s.oscillatorCount;
         addOscillatorLane(s, l, mainOscillator, 1.0, 1.0);
         for (unsigned k = 0; k < SubCount; ++k)
             if (subSettings[k].volume != 0.0)
-                addOscillatorLane(s, l, subOscillators[k], subPitchFactor[k], subSettings[k].volume);
-        s.layerOscillatorEnd[l] = s.oscillatorCount;
+                addOscillatorLane(s, l, subOscillators[k], subPitchFactor[k],
+                                  subSettings[k].volume);
+        s.layerOscillatorCount[l] = s.oscillatorCount - s.layerOscillatorBegin[l];
     }
 
-    // Takes back what the kernel changed, reading the lists in loadLanes' order from
-    // `modulator` and `oscillator` on. Audio thread.
-    void storeLanes(const RenderLanes& s, unsigned l, unsigned& modulator, unsigned& oscillator)
+    // Takes back what the kernel changed in layer lane l, reading the oscillators in
+    // loadLanes' order from `oscillator` on. Audio thread.
+    void storeLanes(const RenderLanes& s, unsigned l, unsigned& oscillator)
     {
         envelope.storeLane(s, l);
         if (s.amOn[l] != 0)
-            amModulator.oscillator.storeModulatorLane(s, modulator++);
+            amModulator.oscillator.storeModulatorLane(s, l);
         if (s.fmOn[l] != 0)
-            fmModulator.oscillator.storeModulatorLane(s, modulator++);
+            fmModulator.oscillator.storeModulatorLane(s, RenderLanes::kLayers + l);
         const bool modulated = s.fmOn[l] != 0;
         mainOscillator.storeAudioLane(s, oscillator++, modulated);
         for (unsigned k = 0; k < SubCount; ++k)
