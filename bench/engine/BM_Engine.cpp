@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <limits>
 #include <memory>
 #include <string>
 #include <string>
@@ -157,7 +156,7 @@ constexpr const char* kVariant = "vector";
 constexpr unsigned kRate = 48000;
 // laneMinimumFrames: as the engine comes, or every frame through the engine's objects.
 constexpr unsigned kLanes = MidiSynthesizer<float, 4, 2, 16>::kDefaultLaneMinimumFrames;
-constexpr unsigned kFrameByFrame = std::numeric_limits<unsigned>::max();
+constexpr unsigned kFrameByFrame = MidiSynthesizer<float, 4, 2, 16>::kNoLanes;
 constexpr int kBlock = 256;
 constexpr int kBlocksPerSecond = (kRate + kBlock - 1) / kBlock;
 constexpr double kAudioSeconds = double(kBlocksPerSecond * kBlock) / kRate;

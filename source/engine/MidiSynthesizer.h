@@ -34,10 +34,12 @@ public:
     unsigned maxVoices = VoiceCount;
     double noteFrequency[128];
     // Runs of at least this many frames go through the lane kernel (renderFrames); a
-    // shorter run costs less frame by frame than it costs to fill the lanes. Tests set
-    // it to compare the two ways, which give the same bits.
+    // shorter run costs less frame by frame than it costs to fill the lanes. Where the
+    // processor has no vector copy of the kernel, frame by frame is faster throughout.
+    // Tests set it to compare the two ways, which give the same bits.
     static constexpr unsigned kDefaultLaneMinimumFrames = 16;
-    unsigned laneMinimumFrames = kDefaultLaneMinimumFrames;
+    static constexpr unsigned kNoLanes = ~0u;
+    unsigned laneMinimumFrames = renderLanesPays() ? kDefaultLaneMinimumFrames : kNoLanes;
 
     // The layer-0 settings the test chord replaces, to be put back afterwards.
     struct TestChordBackup

@@ -138,6 +138,11 @@ unsigned renderLanes(RenderLanes& lanes, T* left, T* right, unsigned frames, con
 // The instruction set renderLanes runs with: "avx512", "avx2" or "sse2". Any thread.
 const char* renderLanesTarget();
 
+// Whether the lane kernel outruns frame-by-frame rendering here: its AVX2 and AVX-512
+// copies do (by 1.4 to 1.8 times); the x86-64 baseline copy, which the compiler cannot
+// vectorise as far, does not. Any thread.
+bool renderLanesPays();
+
 // Makes renderLanes run with the named instruction set, if the processor has it (false
 // otherwise, and nothing changes); for tests and benchmarks that compare the copies.
 // Main thread, while no engine renders.

@@ -84,6 +84,11 @@ const char* renderLanesTarget()
 
 namespace zt {
 
+bool renderLanesPays()
+{
+    return lanes::gKernel != &lanes::kKernels[2];
+}
+
 bool selectRenderLanesTarget(const char* name)
 {
     for (const lanes::Kernel& kernel : lanes::kKernels)

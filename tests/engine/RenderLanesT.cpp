@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -114,7 +113,8 @@ TYPED_TEST(RenderLanesT, LaneKernelKeepsEveryBitOfFrameByFrameRendering)
         for (const bool busy : {false, true})
         {
             const test::Scenario s = busy ? busyScenario(seed) : test::randomScenario(seed, 120);
-            const std::vector<T> frames = renderWithLanes<T>(s, UINT_MAX);
+            using Synth = decltype(ZTsynthVoice<T>::synth);
+            const std::vector<T> frames = renderWithLanes<T>(s, Synth::kNoLanes);
             std::size_t sounding = 0;
             for (const T x : frames)
                 sounding += x != T(0);
