@@ -4,6 +4,7 @@
 
 #include "engine/BaseProducer.h"
 #include "engine/EngineShared.h"
+#include "engine/OutputStage.h"
 #include "engine/PendingLevels.h"
 #include "engine/RenderLanes.h"
 #include "engine/StereoSynthesizer.h"
@@ -287,26 +288,9 @@ public:
             l = l + voiceLeft;
             r = r + voiceRight;
         }
-        updateLimiter(l, r);
-        if (limiterGain < 1.0)
-        {
-            l = T(l * limiterGain);
-            r = T(r * limiterGain);
-        }
-        const double m = amplitude;
-        if (m == 0.0)
-            left = right = T(0);
-        else if (m < 0.9999 || m > 1.0001)
-        {
-            left = T(l * m);
-            right = T(r * m);
-        }
-        else
-        {
-            // Close enough to 1 to leave the samples untouched.
-            left = l;
-            right = r;
-        }
+        finishOutputFrame(l, r, clipLevel, sampleRate, amplitude, limiterGain, limiterStep);
+        left = l;
+        right = r;
     }
 
     // Busy voices among the usable ones. Audio thread.
@@ -391,26 +375,6 @@ private:
         voices[i].setFrequency(f);
         voices[i].amplitude = level;
         voices[i].start();
-    }
-
-    // Drops the gain at once to what brings the loudest sample to the clip level, and
-    // lets it climb back to 1 over one second of samples below it.
-    void updateLimiter(T l, T r)
-    {
-        const T a = std::fabs(l);
-        const T b = std::fabs(r);
-        for (const T peak : {a, b})
-            if (peak > clipLevel)
-            {
-                const double q = double(clipLevel) / double(peak);
-                if (limiterGain > q)
-                {
-                    limiterGain = q;
-                    limiterStep = (1.0 - q) / sampleRate;
-                }
-            }
-        if (clipLevel > a && clipLevel > b && limiterGain < 1.0)
-            limiterGain = limiterGain + limiterStep;
     }
 
     void applyLayer0(const SubOscillatorParameters (&subs)[SubCount], const AmParameters& am,

@@ -8,8 +8,9 @@
 // here step by step). Sums across layers and voices stay in their order, in T.
 #include "engine/RenderLanes.h"
 
+#include "engine/OutputStage.h"
+
 #include <cmath>
-#include <initializer_list>
 
 #ifndef ZT_LANES_TARGET
 #error "ZT_LANES_TARGET names the instruction set this copy is built for"
@@ -514,34 +515,7 @@ unsigned render(RenderLanes& s, T* left, T* right, unsigned frames, const LaneMa
             r = r + voiceRight;
         }
 
-        // MidiSynthesizer::updateLimiter, then the master volume.
-        const T a = std::fabs(l);
-        const T b = std::fabs(r);
-        for (const T peak : {a, b})
-            if (peak > clip)
-            {
-                const double q = double(clip) / double(peak);
-                if (s.limiterGain > q)
-                {
-                    s.limiterGain = q;
-                    s.limiterStep = (1.0 - q) / s.sampleRate;
-                }
-            }
-        if (clip > a && clip > b && s.limiterGain < 1.0)
-            s.limiterGain = s.limiterGain + s.limiterStep;
-        if (s.limiterGain < 1.0)
-        {
-            l = T(l * s.limiterGain);
-            r = T(r * s.limiterGain);
-        }
-        const double m = s.masterVolume;
-        if (m == 0.0)
-            l = r = T(0);
-        else if (m < 0.9999 || m > 1.0001)
-        {
-            l = T(l * m);
-            r = T(r * m);
-        }
+        finishOutputFrame(l, r, clip, s.sampleRate, s.masterVolume, s.limiterGain, s.limiterStep);
         left[frame] = l;
         right[frame] = r;
     }

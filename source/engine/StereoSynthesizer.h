@@ -176,18 +176,9 @@ public:
         const unsigned v = s.voiceCount++;
         s.voiceIndex[v] = static_cast<std::uint8_t>(index);
         s.voiceLayerEnd[v] = s.layerCount;
-        s.voiceSilent[v] = true;
-        s.voiceGain[v] = 0.0;
-        if (!(weight >= std::numeric_limits<double>::min()))
-            return;
-        if (amplitude != gainAmplitude || weight != gainWeight)
-        {
-            gainAmplitude = amplitude;
-            gainWeight = weight;
-            gain = amplitude / weight;
-        }
-        s.voiceGain[v] = gain;
-        s.voiceSilent[v] = gain == 0.0;
+        double g = 0.0;
+        s.voiceSilent[v] = !gainFor(weight, g);
+        s.voiceGain[v] = g;
     }
 
     // Takes back the layers' state from lane `layer` on (voice v's). Audio thread.
@@ -229,11 +220,22 @@ private:
             }
         }
         left = right = T(0);
-        // Below the smallest normal double the quotient amplitude / weight overflows to
-        // infinity, and 0 x infinity is NaN. Volumes that small are silence in all but
-        // name (the editor shows them as 0), so they mix to silence like a zero weight.
-        if (!(weight >= std::numeric_limits<double>::min()))
+        double g;
+        if (!gainFor(weight, g))
             return;
+        left = T(l * g);
+        right = T(r * g);
+    }
+
+    // The voice's gain for summed layer volumes `weight`: velocity / weight. False when
+    // the voice mixes to silence: below the smallest normal double the quotient
+    // overflows to infinity, and 0 x infinity is NaN; volumes that small are silence in
+    // all but name (the editor shows them as 0), so they mix like a zero weight, or a
+    // zero gain.
+    bool gainFor(double weight, double& g)
+    {
+        if (!(weight >= std::numeric_limits<double>::min()))
+            return false;
         // Velocity and volumes rarely change within a note: keep the division for when
         // they do.
         if (amplitude != gainAmplitude || weight != gainWeight)
@@ -242,11 +244,8 @@ private:
             gainWeight = weight;
             gain = amplitude / weight;
         }
-        const double g = gain;
-        if (g == 0.0)
-            return;
-        left = T(l * g);
-        right = T(r * g);
+        g = gain;
+        return g != 0.0;
     }
 
     double gainAmplitude = 0.0;
