@@ -359,15 +359,16 @@ void BM_ReleaseTails(benchmark::State& state)
 namespace bench {
 inline namespace ZT_SINE_VARIANT {
 
-// CPU seconds that one second of full polyphony takes on a fresh engine of this file's
+// CPU seconds that one second of sixteen notes takes on a fresh engine of this file's
 // sine variant (set-up untimed), runs of laneMinimumFrames or more in the lane kernel.
+// The full record unless `plainSound` (the default sound: one layer, plain sines).
 // Called across the two variants by BM_VectorOverExact.
 template <typename T>
-double fullPolyphonySecond(double presence, unsigned laneMinimumFrames)
+double fullPolyphonySecond(double presence, unsigned laneMinimumFrames, bool plainSound = false)
 {
     FrontRig<T> rig;
     rig.voice->synth.laneMinimumFrames = laneMinimumFrames;
-    rig.voice->updateParameters(fullRecord(presence));
+    rig.voice->updateParameters(plainSound ? makeDefaultSynthParameters() : fullRecord(presence));
     for (unsigned note = 0; note < 16; ++note)
         rig.voice->synth.noteOn(30 + 3 * note, 100);
     const double start = threadCpuSeconds();
@@ -376,17 +377,17 @@ double fullPolyphonySecond(double presence, unsigned laneMinimumFrames)
     return threadCpuSeconds() - start;
 }
 
-template double fullPolyphonySecond<float>(double, unsigned);
-template double fullPolyphonySecond<double>(double, unsigned);
+template double fullPolyphonySecond<float>(double, unsigned, bool);
+template double fullPolyphonySecond<double>(double, unsigned, bool);
 
 } // namespace ZT_SINE_VARIANT
 
 #ifdef ZT_BENCH_COMPARES_VARIANTS
 namespace exact_sine {
 template <typename T>
-double fullPolyphonySecond(double presence, unsigned laneMinimumFrames);
-extern template double fullPolyphonySecond<float>(double, unsigned);
-extern template double fullPolyphonySecond<double>(double, unsigned);
+double fullPolyphonySecond(double presence, unsigned laneMinimumFrames, bool plainSound = false);
+extern template double fullPolyphonySecond<float>(double, unsigned, bool);
+extern template double fullPolyphonySecond<double>(double, unsigned, bool);
 } // namespace exact_sine
 #endif
 
@@ -417,25 +418,28 @@ void BM_VectorOverExact(benchmark::State& state)
 }
 #endif
 
-// Full polyphony frame by frame through the engine's objects, and through the lane
+// Sixteen notes frame by frame through the engine's objects, and through the lane
 // kernel in each instruction set this processor runs, taking turns second by second so
-// that all see the same machine load; the median real-time factor of each.
+// that all see the same machine load; the median real-time factor of each. Argument:
+// 0 full polyphony (presence 0.5), 1 the default sound.
 template <typename T>
 void BM_LaneTargets(benchmark::State& state)
 {
-    const double presence = double(state.range(0)) / 100.0;
+    const double presence = 0.5;
+    const bool plain = state.range(0) != 0;
     const std::string chosen = renderLanesTarget();
     const char* const targets[] = {"avx512", "avx2", "sse2"};
     std::vector<double> frames;
     std::vector<double> lanes[3];
     for (auto _ : state)
     {
-        const double f = bench::fullPolyphonySecond<T>(presence, kFrameByFrame);
+        const double f = bench::fullPolyphonySecond<T>(presence, kFrameByFrame, plain);
         frames.push_back(kAudioSeconds / f);
         state.SetIterationTime(f);
         for (int k = 0; k < 3; ++k)
             if (selectRenderLanesTarget(targets[k]))
-                lanes[k].push_back(kAudioSeconds / bench::fullPolyphonySecond<T>(presence, kLanes));
+                lanes[k].push_back(kAudioSeconds /
+                                   bench::fullPolyphonySecond<T>(presence, kLanes, plain));
     }
     selectRenderLanesTarget(chosen.c_str());
     state.counters["frames_realtime_x"] = median(frames);
@@ -460,7 +464,9 @@ void registerFor(const char* type)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(named("BM_LaneTargets", type).c_str(), BM_LaneTargets<T>)
-        ->Arg(50)
+        ->ArgName("default_sound")
+        ->Arg(0)
+        ->Arg(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(named("BM_TestChord", type).c_str(), BM_TestChord<T>)
