@@ -1,10 +1,7 @@
 #include "gui/liveplayer.h"
 
 #include "core/errors.h"
-
-#include "public.sdk/source/vst/hosting/eventlist.h"
-#include "public.sdk/source/vst/hosting/parameterchanges.h"
-#include "public.sdk/source/vst/hosting/processdata.h"
+#include "session/processblock.h"
 
 #include <cmath>
 
@@ -20,24 +17,11 @@ constexpr double kGapSeconds = 1.0;
 constexpr double kMaxLagSeconds = 0.25;
 } // namespace
 
-struct LivePlayer::Block
-{
-    HostProcessData data;
-    IPtr<EventList> events = owned(new EventList(256));
-    IPtr<ParameterChanges> inputChanges = owned(new ParameterChanges(256));
-    IPtr<ParameterChanges> outputChanges = owned(new ParameterChanges(16));
-};
-
 LivePlayer::LivePlayer(Instrument& i, MidiSequence s, double sampleRate, int32 size)
     : instrument(i), sequence(std::move(s)), rate(sampleRate), blockSize(size),
-      block(std::make_unique<Block>()), started(std::chrono::steady_clock::now())
+      block(std::make_unique<ProcessBlock>(256, 256)), started(std::chrono::steady_clock::now())
 {
-    if (!block->data.prepare(instrument.component(), blockSize, kSample32))
-        throw Error("preparing the process data failed");
-    block->data.processMode = kRealtime;
-    block->data.inputEvents = block->events;
-    block->data.inputParameterChanges = block->inputChanges;
-    block->data.outputParameterChanges = block->outputChanges;
+    block->prepare(instrument, blockSize, kSample32, kRealtime);
 }
 
 LivePlayer::~LivePlayer() = default;
@@ -60,18 +44,12 @@ void PLUGIN_API LivePlayer::onTimer()
 
 void LivePlayer::renderBlock()
 {
-    Block& b = *block;
-    b.events->clear();
-    b.inputChanges->clearQueue();
-    b.outputChanges->clearQueue();
+    ProcessBlock& b = *block;
+    b.clear();
     b.data.numSamples = blockSize;
 
     for (const auto& [id, value] : pending)
-    {
-        int32 index = 0;
-        if (IParamValueQueue* queue = b.inputChanges->addParameterData(id, index))
-            queue->addPoint(0, value, index);
-    }
+        addChange(*b.inputChanges, id, 0, value);
     pending.clear();
 
     const std::int64_t passFrames =

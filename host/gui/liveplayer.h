@@ -17,6 +17,8 @@
 
 namespace zthost {
 
+struct ProcessBlock;
+
 class LivePlayer : public Steinberg::FObject, public Steinberg::Linux::ITimerHandler
 {
 public:
@@ -35,12 +37,11 @@ public:
     REFCOUNT_METHODS(FObject)
 
 private:
-    struct Block;
     Instrument& instrument;
     MidiSequence sequence;
     double rate;
     Steinberg::int32 blockSize;
-    std::unique_ptr<Block> block;
+    std::unique_ptr<ProcessBlock> block;
     std::vector<std::pair<Steinberg::Vst::ParamID, double>> pending;
     std::chrono::steady_clock::time_point started;
     std::int64_t framesDone = 0;

@@ -15,21 +15,8 @@ namespace zthost {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace {
-
-void addChange(IParameterChanges& changes, ParamID id, int32 offset, double value)
-{
-    int32 index = 0;
-    if (IParamValueQueue* queue = changes.addParameterData(id, index))
-        queue->addPoint(offset, value, index);
-}
-
-} // namespace
-
 JackPlayer::JackPlayer(Instrument& instrumentToPlay, const std::string& requestedName)
-    : instrument(instrumentToPlay), events(owned(new EventList(512))),
-      inputChanges(owned(new ParameterChanges(256))),
-      outputChanges(owned(new ParameterChanges(16))), controllers(instrumentToPlay.midiMapping())
+    : instrument(instrumentToPlay), block(512, 256), controllers(instrumentToPlay.midiMapping())
 {
     // Keep the process's pages in memory (where the system allows it): a page the kernel
     // reclaimed and the audio thread then touches costs a fault that can stall a period.
@@ -89,13 +76,9 @@ JackPlayer::~JackPlayer()
 void JackPlayer::startInstrument()
 {
     instrument.start(rate, static_cast<int32>(frames), kSample32, kRealtime);
-    if (!data.prepare(instrument.component(), static_cast<int32>(frames), kSample32) ||
-        data.numOutputs < 1 || data.outputs[0].numChannels < 2)
+    block.prepare(instrument, static_cast<int32>(frames), kSample32, kRealtime);
+    if (!block.hasStereoOutput())
         throw Error("the instrument has no stereo output bus");
-    data.processMode = kRealtime;
-    data.inputEvents = events;
-    data.inputParameterChanges = inputChanges;
-    data.outputParameterChanges = outputChanges;
 }
 
 void JackPlayer::connectPhysicalPorts()
@@ -218,11 +201,11 @@ void JackPlayer::takeMidi(jack_nframes_t nframes)
         if (m.kind() == 0x90 || m.kind() == 0x80)
         {
             Event e = noteEvent(m, offset);
-            events->addEvent(e);
+            block.events->addEvent(e);
         }
         else if (controllers.lookUp(m, id, value))
         {
-            addChange(*inputChanges, id, offset, value);
+            addChange(*block.inputChanges, id, offset, value);
             fromAudio.push({id, value}); // the controller (and editor) follows the knob
         }
     }
@@ -240,14 +223,13 @@ int JackPlayer::processPeriod(jack_nframes_t nframes)
         return 0;
     }
 
-    events->clear();
-    inputChanges->clearQueue();
-    outputChanges->clearQueue();
+    block.clear();
     ParameterValue edit{};
     while (toAudio.pop(edit))
-        addChange(*inputChanges, edit.id, 0, edit.value);
+        addChange(*block.inputChanges, edit.id, 0, edit.value);
     takeMidi(nframes);
 
+    HostProcessData& data = block.data;
     data.numSamples = static_cast<int32>(nframes);
     data.outputs[0].silenceFlags = 0;
     data.outputs[0].channelBuffers32[0] =
@@ -260,9 +242,9 @@ int JackPlayer::processPeriod(jack_nframes_t nframes)
         return 0;
     }
 
-    for (int32 i = 0; i < outputChanges->getParameterCount(); ++i)
+    for (int32 i = 0; i < block.outputChanges->getParameterCount(); ++i)
     {
-        IParamValueQueue* queue = outputChanges->getParameterData(i);
+        IParamValueQueue* queue = block.outputChanges->getParameterData(i);
         int32 offset = 0;
         double value = 0.0;
         if (queue && queue->getPointCount() > 0 &&

@@ -6,11 +6,8 @@
 
 #include "session/instrument.h"
 #include "session/midievents.h"
+#include "session/processblock.h"
 #include "session/spscqueue.h"
-
-#include "public.sdk/source/vst/hosting/eventlist.h"
-#include "public.sdk/source/vst/hosting/parameterchanges.h"
-#include "public.sdk/source/vst/hosting/processdata.h"
 
 #include <jack/jack.h>
 
@@ -93,10 +90,7 @@ private:
     std::uint32_t frames = 0;
 
     // Audio-thread data, prepared on the main thread while the audio thread is paused.
-    Steinberg::Vst::HostProcessData data;
-    Steinberg::IPtr<Steinberg::Vst::EventList> events;
-    Steinberg::IPtr<Steinberg::Vst::ParameterChanges> inputChanges;
-    Steinberg::IPtr<Steinberg::Vst::ParameterChanges> outputChanges;
+    ProcessBlock block;
     ControllerMap controllers;
 
     SpscQueue<ParameterValue, 1024> toAudio;

@@ -2,10 +2,9 @@
 
 #include "core/errors.h"
 #include "core/text.h"
+#include "session/processblock.h"
 
 #include "public.sdk/source/common/memorystream.h"
-#include "public.sdk/source/vst/hosting/parameterchanges.h"
-#include "public.sdk/source/vst/hosting/processdata.h"
 #include "public.sdk/source/vst/vstpresetfile.h"
 
 #include <algorithm>
@@ -108,22 +107,15 @@ void PresetBuilder::applyValues(const std::vector<std::pair<ParamID, double>>& v
         started = true;
     }
     // One block without frames: the processor takes the changes as from automation.
-    HostProcessData data;
-    if (!data.prepare(instrument.component(), kBlockSize, kSample32))
-        throw Error("preparing the process data failed");
-    IPtr<ParameterChanges> changes =
-        owned(new ParameterChanges(static_cast<int32>(values.size()) + 1));
+    ProcessBlock block(1, static_cast<int32>(values.size()) + 1);
+    block.prepare(instrument, kBlockSize, kSample32, kOffline);
     for (const auto& [id, value] : values)
     {
-        int32 index = 0;
-        if (IParamValueQueue* queue = changes->addParameterData(id, index))
-            queue->addPoint(0, value, index);
+        addChange(*block.inputChanges, id, 0, value);
         controller.setParamNormalized(id, value);
     }
-    data.processMode = kOffline;
-    data.numSamples = 0;
-    data.inputParameterChanges = changes;
-    const tresult result = instrument.audioProcessor().process(data);
+    block.data.numSamples = 0;
+    const tresult result = instrument.audioProcessor().process(block.data);
     if (result != kResultOk)
         throw Error("process failed while applying a preset: " + resultName(result));
 }

@@ -3,10 +3,8 @@
 #include "core/errors.h"
 #include "core/text.h"
 #include "session/midievents.h"
+#include "session/processblock.h"
 
-#include "public.sdk/source/vst/hosting/eventlist.h"
-#include "public.sdk/source/vst/hosting/parameterchanges.h"
-#include "public.sdk/source/vst/hosting/processdata.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
 #include <algorithm>
@@ -26,30 +24,19 @@ constexpr ParamID kMaxVoicesId = 7;
 
 // Everything one block needs, sized once before the loop so that the loop itself
 // allocates nothing, as a DAW's audio thread would not.
-struct BlockData
+struct BlockData : ProcessBlock
 {
-    HostProcessData data;
-    IPtr<EventList> events;
-    IPtr<ParameterChanges> inputChanges;
-    IPtr<ParameterChanges> outputChanges;
     ProcessContext context{};
     std::vector<float> interleaved;
 
     BlockData(Instrument& instrument, const RenderSettings& settings, std::size_t eventCount,
               int32 parameterCount)
-        : events(owned(new EventList(static_cast<int32>(std::max<std::size_t>(eventCount, 1))))),
-          inputChanges(owned(new ParameterChanges(parameterCount))),
-          outputChanges(owned(new ParameterChanges(16))),
+        : ProcessBlock(static_cast<int32>(std::max<std::size_t>(eventCount, 1)), parameterCount),
           interleaved(2 * static_cast<std::size_t>(settings.blockSize))
     {
-        if (!data.prepare(instrument.component(), settings.blockSize, settings.sampleSize))
-            throw Error("preparing the process data failed");
-        if (data.numOutputs < 1 || data.outputs[0].numChannels < 2)
+        prepare(instrument, settings.blockSize, settings.sampleSize, kOffline);
+        if (!hasStereoOutput())
             throw Error("the instrument has no stereo output bus");
-        data.processMode = kOffline;
-        data.inputEvents = events;
-        data.inputParameterChanges = inputChanges;
-        data.outputParameterChanges = outputChanges;
         data.processContext = &context;
         context.state =
             ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid;
@@ -66,13 +53,6 @@ struct BlockData
                    : double(data.outputChannel32(0, channel)[frame]);
     }
 };
-
-void addChange(IParameterChanges& changes, ParamID id, int32 offset, double value)
-{
-    int32 index = 0;
-    if (IParamValueQueue* queue = changes.addParameterData(id, index))
-        queue->addPoint(offset, value, index);
-}
 
 // A controller message as the instrument maps it (IMidiMapping), or false.
 bool mappedController(IMidiMapping* mapping, const MidiMessage& m, ParamID& id, double& value)
@@ -108,9 +88,7 @@ RenderReport render(Instrument& instrument, const MidiSequence& sequence,
     {
         const auto frames =
             static_cast<int32>(std::min<std::int64_t>(settings.blockSize, totalFrames - start));
-        block.events->clear();
-        block.inputChanges->clearQueue();
-        block.outputChanges->clearQueue();
+        block.clear();
         block.data.numSamples = frames;
         block.data.outputs[0].silenceFlags = 0;
         block.context.projectTimeSamples = start;

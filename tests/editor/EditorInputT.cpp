@@ -211,6 +211,14 @@ protected:
         input.button(1, true);
         input.button(1, false);
     }
+    void ctrlClick(int x, int y)
+    {
+        at(x, y);
+        input.key(XK_Control_L, true);
+        input.button(1, true);
+        input.button(1, false);
+        input.key(XK_Control_L, false);
+    }
     void drag(int fromX, int fromY, int toX, int toY, KeySym modifier = NoSymbol)
     {
         at(fromX, fromY);
@@ -305,11 +313,7 @@ TEST_F(EditorInputTest, CtrlClickResetsAndWheelNotchesStep)
     // Volume of layer A (36, 246): default 100 %.
     controller->setParamNormalized(100, 0.3);
     recorder->edits.clear();
-    at(36, 246);
-    input.key(XK_Control_L, true);
-    input.button(1, true);
-    input.button(1, false);
-    input.key(XK_Control_L, false);
+    ctrlClick(36, 246);
     ASSERT_TRUE(waitForEnd(100));
     EXPECT_EQ(recorder->edits, (std::vector<RecordedEdit>{{RecordedEdit::Begin, 100, 0},
                                                           {RecordedEdit::Perform, 100, 1.0},
@@ -381,11 +385,7 @@ TEST_F(EditorInputTest, SelectorRetargetsThePanelAndSwitchesAnOffLayerOn)
 
     // The Volume knob under the pointer now edits layer C's volume.
     recorder->edits.clear();
-    at(36, 246);
-    input.key(XK_Control_L, true);
-    input.button(1, true);
-    input.button(1, false);
-    input.key(XK_Control_L, false);
+    ctrlClick(36, 246);
     ASSERT_TRUE(waitForEnd(300));
     EXPECT_EQ(recorder->edits.front(), (RecordedEdit{RecordedEdit::Begin, 300, 0}));
     EXPECT_EQ(count(recorder->edits, RecordedEdit::Begin, 100), 0u);

@@ -14,8 +14,9 @@
 
 #include "core/bundle.h"
 
+#include "StereoWav.h"
+
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cctype>
@@ -125,29 +126,6 @@ double longestReleaseSeconds(IEditController& controller)
     return longest / 1000.0 * kReleaseHalfLives;
 }
 
-struct Audio
-{
-    std::vector<double> left, right;
-};
-
-Audio readWav(const fs::path& path)
-{
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    Audio audio;
-    if (!file)
-        return audio;
-    std::vector<double> frames(static_cast<std::size_t>(info.frames * info.channels));
-    sf_readf_double(file, frames.data(), info.frames);
-    sf_close(file);
-    for (std::size_t i = 0; i + 1 < frames.size(); i += 2)
-    {
-        audio.left.push_back(frames[i]);
-        audio.right.push_back(frames[i + 1]);
-    }
-    return audio;
-}
-
 class PresetQuality : public testing::TestWithParam<fs::path>
 {
 protected:
@@ -218,7 +196,7 @@ TEST_P(PresetQuality, PassesTheGate)
     // The limit is measured on this machine at activation; fewer voices drop notes.
     SCOPED_TRACE("voice limit " + std::to_string(report.voiceLimit));
     instrument.stop();
-    const Audio audio = readWav(wavPath);
+    const zt::test::StereoWav audio = zt::test::readStereoWav(wavPath);
     ASSERT_FALSE(audio.left.empty());
 
     const auto stopFrame =

@@ -2,6 +2,7 @@
 // bundle: the rendered sound's pitch and level, states and presets reaching the
 // instrument, the module description, and one clear line for every bad input.
 #include "StateImage.h"
+#include "StereoWav.h"
 #include "ZthostRun.h"
 
 #include "plugin/parametervalues.h"
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sndfile.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -61,31 +61,6 @@ std::vector<std::uint8_t> threeNotes()
     return smf;
 }
 
-struct Wav
-{
-    int rate = 0;
-    std::vector<double> left, right;
-};
-
-Wav readWav(const fs::path& path)
-{
-    SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    Wav wav;
-    if (!f)
-        return wav;
-    wav.rate = info.samplerate;
-    std::vector<double> frames(static_cast<std::size_t>(info.frames * info.channels));
-    sf_readf_double(f, frames.data(), info.frames);
-    sf_close(f);
-    for (sf_count_t i = 0; i < info.frames; ++i)
-    {
-        wav.left.push_back(frames[static_cast<std::size_t>(2 * i)]);
-        wav.right.push_back(frames[static_cast<std::size_t>(2 * i + 1)]);
-    }
-    return wav;
-}
-
 struct Window
 {
     double rms;
@@ -131,7 +106,7 @@ TEST_F(ZthostVerbs, RendersAMidiFileAtItsPitchAndLevels)
         EXPECT_NE(run.out.find("voice limit  "), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("real time"), std::string::npos) << run.out;
 
-        const Wav wav = readWav(wavPath);
+        const StereoWav wav = readStereoWav(wavPath);
         ASSERT_EQ(wav.rate, 48000);
         EXPECT_NEAR(double(wav.left.size()), 4.25 * 48000, 256);
         const Window loud = measure(wav.left, wav.rate, 0.2, 0.8);
@@ -190,9 +165,9 @@ TEST_F(ZthostVerbs, StatesAndPresetsReachTheInstrument)
                      file("quiet.vstpreset").string())
                   .status,
               0);
-    const Wav plain = readWav(file("plain.wav"));
-    const Wav state = readWav(file("state.wav"));
-    const Wav preset = readWav(file("preset.wav"));
+    const StereoWav plain = readStereoWav(file("plain.wav"));
+    const StereoWav state = readStereoWav(file("state.wav"));
+    const StereoWav preset = readStereoWav(file("preset.wav"));
     const double reference = measure(plain.left, plain.rate, 0.2, 0.8).rms;
     EXPECT_NEAR(measure(state.left, state.rate, 0.2, 0.8).rms / reference, 0.5, 0.01);
     EXPECT_NEAR(measure(preset.left, preset.rate, 0.2, 0.8).rms / reference, 0.5, 0.01);
@@ -204,7 +179,7 @@ TEST_F(ZthostVerbs, DemoPhraseWithoutAMidiFile)
                                file("demo.wav").string() + " --tail 0.5");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("the demo phrase"), std::string::npos) << run.out;
-    const Wav wav = readWav(file("demo.wav"));
+    const StereoWav wav = readStereoWav(file("demo.wav"));
     double peak = 0.0;
     for (std::size_t i = 0; i < wav.left.size(); ++i)
     {
