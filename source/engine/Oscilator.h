@@ -1,4 +1,4 @@
-// One periodic waveform driven by a whole-sample counter.
+// One periodic waveform driven by a sample counter that runs through its exact cycle.
 #pragma once
 
 #include "engine/BaseProducer.h"
@@ -21,8 +21,10 @@ enum Waveform : std::uint32_t
     Square = 4,
 };
 
-// A waveform generator whose cycle is `period` whole samples long (sampleRate /
-// frequency, truncated), with a phase offset, a linear output range and a loudness
+// A waveform generator whose cycle is exactly sampleRate / frequency samples long: the
+// position within the cycle is fractional, steps by one sample and wraps by taking the
+// exact period away, so every frequency repeats at its own rate rather than at a whole
+// number of samples. It has a phase offset, a linear output range and a loudness
 // compensation (the presence exponent) around 440 Hz.
 // T is the sample type (float or double); it only types the full-scale level, all
 // arithmetic is double.
@@ -30,19 +32,20 @@ template <typename T>
 class Oscilator final : public BaseProducer
 {
 public:
-    std::uint32_t period = 0; // whole samples per cycle; 0 while silent
-    std::uint32_t halfPeriod = 0;
-    double exactPeriod = 0.0;
+    // Whole samples per cycle (truncated); 0 while silent. It decides whether the cycle
+    // is long enough for ramped edges; the cycle itself is exactPeriod long.
+    std::uint32_t period = 0;
+    double exactPeriod = 0.0; // sampleRate / frequency; 0 while silent
     double exactHalfPeriod = 0.0;
     double frequency = 0.0; // Hz; 0 while silent
     T maxLevel = T(0);
     double effectiveAmplitude = 0.0; // amplitude x maxLevel x compensation
     double levelExponent = 0.0;
-    std::uint32_t position = 0; // sample index within the cycle
-    double phase = 0.0;         // radians
+    double position = 0.0; // samples into the cycle, 0 <= position <= exactPeriod
+    double phase = 0.0;    // radians
     // phase in samples of the current period. Frequency modulation leaves it to be
     // brought up to date at the next restart(), the only place that reads it.
-    std::uint32_t phaseOffset = 0;
+    double phaseOffset = 0.0;
     std::uint32_t waveform = Sine; // as set, may be out of range
     Waveform waveFunction = Sine;  // the shape in effect
     double sourceMin = -1.0;
@@ -169,9 +172,7 @@ public:
             v = v * scale;
         if (offset != 0.0)
             v = v + offset;
-        ++position;
-        if (position >= period)
-            position -= period;
+        step();
         return v;
     }
 
@@ -183,9 +184,7 @@ public:
         if (period == 0)
             return 0.0;
         const double x = position * kTwoPi / exactPeriod;
-        ++position;
-        if (position >= period)
-            position -= period;
+        step();
         return x;
     }
 
@@ -218,8 +217,6 @@ public:
         if (levelExponent != 0.0 && levelExponent != compensationExponent)
             changeCompensationExponent();
         s.position[o] = position;
-        s.period[o] = period;
-        s.halfPeriod[o] = halfPeriod;
         s.exactPeriod[o] = exactPeriod;
         s.exactHalfPeriod[o] = exactHalfPeriod;
         s.oscFrequency[o] = frequency;
@@ -238,10 +235,9 @@ public:
     // What the kernel changed; `modulated`: frequency modulation ran. Audio thread.
     void storeAudioLane(const RenderLanes& s, unsigned o, bool modulated)
     {
-        position = std::uint32_t(s.position[o]);
-        period = std::uint32_t(s.period[o]);
-        halfPeriod = std::uint32_t(s.halfPeriod[o]);
+        position = s.position[o];
         exactPeriod = s.exactPeriod[o];
+        period = truncateToU32(exactPeriod); // as retune derives it
         exactHalfPeriod = s.exactHalfPeriod[o];
         frequency = s.oscFrequency[o];
         amplitude = s.amplitude[o];
@@ -258,8 +254,6 @@ public:
     {
         s.modActive[m] = active;
         s.modPosition[m] = position;
-        s.modPeriod[m] = period;
-        s.modHalfPeriod[m] = halfPeriod;
         s.modExactPeriod[m] = exactPeriod;
         s.modExactHalfPeriod[m] = exactHalfPeriod;
         s.modRamp[m] = rampLength;
@@ -272,10 +266,7 @@ public:
     }
 
     // Audio thread.
-    void storeModulatorLane(const RenderLanes& s, unsigned m)
-    {
-        position = std::uint32_t(s.modPosition[m]);
-    }
+    void storeModulatorLane(const RenderLanes& s, unsigned m) { position = s.modPosition[m]; }
 
 private:
     bool phaseOffsetPending = false; // set by setModulatedFrequency
@@ -332,7 +323,6 @@ private:
         // A cycle beyond 2^32 samples (a few microhertz) or a negative frequency cannot
         // be counted; truncateToU32 gives 0, which silences like too high.
         period = truncateToU32(p);
-        halfPeriod = period / 2;
         exactPeriod = p;
         exactHalfPeriod = p * 0.5;
         if (period <= 1)
@@ -344,53 +334,64 @@ private:
         else if (oldExactPeriod == 0.0)
             position = 0;
         else
-            position = truncateToU32(p * (position / oldExactPeriod) + 0.5);
+            position = p * (position / oldExactPeriod); // the same fraction, unrounded
         return deferred;
+    }
+
+    // One sample on, wrapping at the exact period: the fraction of a sample by which a
+    // cycle overruns carries into the next.
+    ZT_HOT_INLINE void step()
+    {
+        position = position + 1.0;
+        if (position >= exactPeriod)
+            position = position - exactPeriod;
     }
 
     void updatePhaseOffset()
     {
         phaseOffsetPending = false;
-        phaseOffset = reduced(truncateToU32(phase * exactPeriod / kTwoPi + 0.5));
+        const double samples = phase * exactPeriod / kTwoPi;
+        phaseOffset = samples >= 0.0 ? reduced(samples) : 0.0; // NaN too
     }
 
-    std::uint32_t reduced(std::uint32_t samples) const
+    // samples (not negative) within one cycle.
+    double reduced(double samples) const
     {
-        return (period != 0 && samples >= period) ? samples % period : samples;
+        return (exactPeriod != 0.0 && samples >= exactPeriod) ? std::fmod(samples, exactPeriod)
+                                                              : samples;
     }
 
-    // The modulator shapes. Unsigned differences as designed: a position left past the
-    // end of a shortened cycle wraps them, for one sample.
+    // The modulator shapes over the exact cycle P and half cycle H.
     ZT_COLD double rampValue() const
     {
-        const std::uint32_t pos = position;
-        const std::uint32_t P = period;
-        const std::uint32_t H = halfPeriod;
+        const double pos = position;
+        const double P = exactPeriod;
+        const double H = exactHalfPeriod;
         const std::uint32_t R = rampLength;
         // Hard edges become R-sample ramps when the cycle is long enough to afford them.
-        const bool ramps = R != 0 && 16 * R <= P;
+        const bool ramps = R != 0 && 16 * R <= period;
         switch (waveFunction)
         {
         case Sine: break;
         case Ascending:
             if (!ramps)
-                return pos / exactPeriod;
-            return pos > P - R ? double(P - pos) / R : double(pos) / (P - R);
+                return pos / P;
+            return pos > P - R ? (P - pos) / R : pos / (P - R);
         case Descending:
             if (!ramps)
-                return (P - pos) / exactPeriod;
-            return pos < R ? double(pos) / R : double(P - pos) / (P - R);
-        case Triangle: return pos < H ? pos / exactHalfPeriod : (P - pos) / exactHalfPeriod;
+                return (P - pos) / P;
+            return pos < R ? pos / R : (P - pos) / (P - R);
+        case Triangle: return pos < H ? pos / H : (P - pos) / H;
         case Square:
             if (!ramps)
                 return pos < H ? 1.0 : 0.0;
             if (pos < R)
-                return double(pos) / R;
+                return pos / R;
             if (pos < H)
                 return 1.0;
             if (pos >= H + R)
                 return 0.0;
-            return double(R + H - pos) / R;
+            return (R + H - pos) / R;
         }
         return 0.0;
     }

@@ -21,7 +21,6 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double k2To32 = 4294967296.0;
-constexpr double k2To52 = 4503599627370496.0;
 
 // The shapes, as in Oscilator; held as doubles, because the compiler turns a chain of
 // integer comparisons into a switch, which it then cannot vectorise.
@@ -30,29 +29,18 @@ constexpr double kAscending = 1;
 constexpr double kDescending = 2;
 constexpr double kTriangle = 3;
 
-// truncateToU32, as a whole number held in a double.
-inline double truncated(double x)
-{
-    // In arithmetic rather than std::trunc, which the x86-64 baseline lacks as an
-    // instruction: below 2^52, adding and taking away 2^52 rounds to the nearest whole
-    // number, and one less when that rounded up.
-    const double y = ((x >= 0.0) & (x < k2To32)) ? x : 0.0;
-    const double nearest = (y + k2To52) - k2To52;
-    return nearest > y ? nearest - 1.0 : nearest;
-}
-
-// a - b of two 32-bit counters, wrapping as unsigned arithmetic does.
-inline double wrappedDifference(double a, double b)
-{
-    const double d = a - b;
-    return d < 0.0 ? d + k2To32 : d;
-}
-
-// ++counter of a 32-bit counter.
+// ++counter of a 32-bit counter (the envelope's).
 inline double incremented(double x)
 {
     const double y = x + 1.0;
     return y == k2To32 ? 0.0 : y;
+}
+
+// Oscilator::step: one sample on, wrapping at the exact period.
+inline double stepped(double position, double exactPeriod)
+{
+    const double next = position + 1.0;
+    return next >= exactPeriod ? next - exactPeriod : next;
 }
 
 // Per-call scratch, one lane per entry of the lists.
@@ -107,8 +95,6 @@ void readModulators(RenderLanes& s, unsigned first, unsigned n, double* __restri
 {
     const std::int64_t* __restrict active = s.modActive + first;
     double* __restrict position = s.modPosition + first;
-    const double* __restrict P = s.modPeriod + first;
-    const double* __restrict H = s.modHalfPeriod + first;
     const double* __restrict exactPeriod = s.modExactPeriod + first;
     const double* __restrict exactHalfPeriod = s.modExactHalfPeriod + first;
     const double* __restrict R = s.modRamp + first;
@@ -119,13 +105,12 @@ void readModulators(RenderLanes& s, unsigned first, unsigned n, double* __restri
     for (unsigned m = 0; m < n; ++m)
     {
         const double pos = position[m];
-        const double p = P[m];
-        const double h = H[m];
+        const double p = exactPeriod[m];
+        const double h = exactHalfPeriod[m];
         const double r = R[m];
-        const double exact = exactPeriod[m];
         const bool ramped = ramps[m] != 0;
-        const double down = wrappedDifference(p, pos); // P - pos
-        const double rest = p - r;                     // P - R, with ramps only
+        const double down = p - pos;
+        const double rest = p - r; // with ramps only
 
         // Each choice is one select, written as an overwrite so that the compiler keeps
         // the loop straight (a chain of ?: it may leave as branches).
@@ -133,12 +118,12 @@ void readModulators(RenderLanes& s, unsigned first, unsigned n, double* __restri
         double ascendingNum = ascendingEnd ? down : pos;
         double ascendingDen = ascendingEnd ? r : rest;
         ascendingNum = ramped ? ascendingNum : pos;
-        ascendingDen = ramped ? ascendingDen : exact;
+        ascendingDen = ramped ? ascendingDen : p;
         const bool descendingStart = pos < r;
         double descendingNum = descendingStart ? pos : down;
         double descendingDen = descendingStart ? r : rest;
         descendingNum = ramped ? descendingNum : down;
-        descendingDen = ramped ? descendingDen : exact;
+        descendingDen = ramped ? descendingDen : p;
         const double triangleNum = pos < h ? pos : down;
         const bool rising = pos < r;
         const bool high = pos < h;
@@ -156,24 +141,22 @@ void readModulators(RenderLanes& s, unsigned first, unsigned n, double* __restri
         double num = squareNum;
         double den = squareDen;
         num = k == kTriangle ? triangleNum : num;
-        den = k == kTriangle ? exactHalfPeriod[m] : den;
+        den = k == kTriangle ? h : den;
         num = k == kDescending ? descendingNum : num;
         den = k == kDescending ? descendingDen : den;
         num = k == kAscending ? ascendingNum : num;
         den = k == kAscending ? ascendingDen : den;
         num = k == kSine ? pos * kTwoPi : num;
-        den = k == kSine ? exact : den;
+        den = k == kSine ? p : den;
         value[m] = num / den;
-        const double next = incremented(pos);
-        const double stepped = next >= p ? next - p : next;
-        position[m] = ((p == 0.0) | (active[m] == 0)) ? pos : stepped;
+        position[m] = ((p == 0.0) | (active[m] == 0)) ? pos : stepped(pos, p);
     }
 }
 
 // The output range of the modulators in lanes [first, first + n).
 void finishModulators(RenderLanes& s, unsigned first, unsigned n, double* __restrict value)
 {
-    const double* __restrict P = s.modPeriod + first;
+    const double* __restrict P = s.modExactPeriod + first;
     const double* __restrict scale = s.modScale + first;
     const double* __restrict offset = s.modOffset + first;
     double* __restrict v = value + first;
@@ -378,8 +361,6 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
         }
     }
     double* __restrict position = s.position;
-    double* __restrict period = s.period;
-    double* __restrict halfPeriod = s.halfPeriod;
     double* __restrict exactPeriod = s.exactPeriod;
     double* __restrict exactHalfPeriod = s.exactHalfPeriod;
     double* __restrict argument = w.argument;
@@ -388,7 +369,6 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
     for (unsigned o = 0; o < n; ++o)
     {
         const double pos = position[o];
-        const double P = period[o];
         const double exact = exactPeriod[o];
 
         // Oscilator::retune(hz): nothing moves at 0 Hz but the frequency and period.
@@ -396,9 +376,8 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
         const double g = compensationValue[o];
         const double compensated = g < 64.0 ? amplitude[o] * maxLevel[o] * g : 0.0;
         const double p = rate / hz;
-        const double whole = truncated(p);
-        const double rescaled = truncated(p * (pos / exact) + 0.5);
-        // whole <= 1, asked of p (the compiler cannot vectorise the comparison of whole).
+        const double rescaled = p * (pos / exact);
+        // A whole period of 1 or less, or none that fits 32 bits (Oscilator::retune).
         const bool silent = !((p >= 2.0) & (p < k2To32));
         const bool zero = hz == 0.0;
         const bool fm = modulated[o] != 0;
@@ -406,20 +385,16 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
         const double newPos = silent ? pos : exact == 0.0 ? 0.0 : rescaled;
         const double nowPos = moves ? newPos : pos;
         const bool none = zero | silent;
-        const double nowP = !fm ? P : none ? 0.0 : whole;
         const double nowExact = !fm ? exact : none ? 0.0 : p;
         frequency[o] = !fm ? frequency[o] : none ? 0.0 : hz;
         effective[o] = (moves & (e[o] != 0.0)) ? compensated : effective[o];
-        period[o] = nowP;
         exactPeriod[o] = nowExact;
-        halfPeriod[o] = moves ? truncated(whole * 0.5) : halfPeriod[o];
         exactHalfPeriod[o] = moves ? p * 0.5 : exactHalfPeriod[o];
 
         // Oscilator::nextSineArgument.
         const double x = nowPos * kTwoPi / nowExact;
-        const double next = incremented(nowPos);
-        argument[o] = nowP == 0.0 ? 0.0 : x;
-        position[o] = nowP == 0.0 ? nowPos : (next >= nowP ? next - nowP : next);
+        argument[o] = nowExact == 0.0 ? 0.0 : x;
+        position[o] = nowExact == 0.0 ? nowPos : stepped(nowPos, nowExact);
     }
 }
 
@@ -432,7 +407,7 @@ void soundLayers(const RenderLanes& s, Scratch<T>& w)
     const double* __restrict sine = w.sine;
     const double* __restrict scale = s.oscScale;
     const double* __restrict offset = s.oscOffset;
-    const double* __restrict period = s.period;
+    const double* __restrict exactPeriod = s.exactPeriod;
     const double* __restrict effective = s.effectiveAmplitude;
     T* __restrict term = w.term;
 #pragma GCC ivdep
@@ -441,7 +416,7 @@ void soundLayers(const RenderLanes& s, Scratch<T>& w)
         double v = sine[o];
         v = scale[o] != 1.0 ? v * scale[o] : v;
         v = offset[o] != 0.0 ? v + offset[o] : v;
-        v = period[o] == 0.0 ? 0.0 : v;
+        v = exactPeriod[o] == 0.0 ? 0.0 : v;
         term[o] = T(v * effective[o]);
     }
     // Each layer's one to three terms in order, without a branch: the terms after its

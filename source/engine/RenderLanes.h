@@ -17,9 +17,8 @@ struct LaneMath
 
 // What the lane kernel reads and writes. The engine's objects fill it before a run of
 // frames (Oscilator::loadAudioLane and friends) and take their state back after it; in
-// between the kernel is the only writer. Counters and periods, whole numbers in the
-// objects, are held as doubles (exactly: all are below 2^32), so that every field is a
-// 64-bit lane; flags and indices are 64-bit integers for the same reason.
+// between the kernel is the only writer. Every field is a 64-bit lane: numbers are
+// doubles, flags and indices 64-bit integers.
 //
 // Lanes come in three lists, each in voice, then layer order:
 // - layers: one per sounding layer; the envelope, the modulation and the mix;
@@ -81,9 +80,7 @@ struct RenderLanes
     // computed and left unused.
     alignas(64) std::int64_t modActive[kModulators];
     alignas(64) double modPosition[kModulators];
-    alignas(64) double modPeriod[kModulators];
-    alignas(64) double modHalfPeriod[kModulators];
-    alignas(64) double modExactPeriod[kModulators];
+    alignas(64) double modExactPeriod[kModulators]; // 0 while silent
     alignas(64) double modExactHalfPeriod[kModulators];
     alignas(64) double modRamp[kModulators];        // ramp length in samples
     alignas(64) std::int64_t modRamps[kModulators]; // the cycle affords ramps
@@ -101,9 +98,7 @@ struct RenderLanes
     alignas(64) double pitchRatio[kOscillators];         // 1 for the main oscillator
     alignas(64) double volumeRatio[kOscillators];        // 1 for the main oscillator
     alignas(64) double position[kOscillators];
-    alignas(64) double period[kOscillators];
-    alignas(64) double halfPeriod[kOscillators];
-    alignas(64) double exactPeriod[kOscillators];
+    alignas(64) double exactPeriod[kOscillators]; // 0 while silent
     alignas(64) double exactHalfPeriod[kOscillators];
     alignas(64) double oscFrequency[kOscillators];
     alignas(64) double amplitude[kOscillators];

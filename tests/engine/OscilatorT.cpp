@@ -30,7 +30,7 @@ protected:
 using SampleTypes = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(OscilatorT, SampleTypes);
 
-TYPED_TEST(OscilatorT, PeriodIsWholeSamplesAndTooShortCyclesFallSilent)
+TYPED_TEST(OscilatorT, PeriodsAndTooShortCyclesFallSilent)
 {
     struct Case
     {
@@ -49,46 +49,57 @@ TYPED_TEST(OscilatorT, PeriodIsWholeSamplesAndTooShortCyclesFallSilent)
         SCOPED_TRACE(c.hz);
         const auto osc = TestFixture::make(c.hz, c.rate);
         EXPECT_EQ(osc.period, c.period);
-        EXPECT_EQ(osc.halfPeriod, c.period / 2);
         EXPECT_EQ(osc.isActive(), c.active);
         EXPECT_EQ(osc.exactPeriod, c.active ? c.rate / c.hz : 0.0);
         EXPECT_EQ(osc.frequency, c.active ? c.hz : 0.0);
     }
 }
 
-TYPED_TEST(OscilatorT, SineRepeatsEveryWholePeriodShortOfTwoPi)
+TYPED_TEST(OscilatorT, SineRunsThroughItsExactCycle)
 {
+    // 100.227 samples a cycle: each wrap carries the fraction of a sample into the next
+    // cycle, so sample j is the sine of 440 Hz at time j, cycle after cycle.
     auto osc = TestFixture::make(440.0);
+    for (int j = 0; j < 44100; ++j)
+    {
+        const double expected = std::sin(std::fmod(j * 440.0, 44100.0) * kTwoPi / 44100);
+        ASSERT_NEAR(osc.nextValue(), expected, 1e-9) << j;
+        ASSERT_LT(osc.position, osc.exactPeriod);
+    }
+    // A whole period repeats to the bit.
+    auto whole = TestFixture::make(441.0);
     std::vector<double> values;
     for (int j = 0; j < 200; ++j)
-        values.push_back(osc.nextValue());
-    EXPECT_EQ(values[99], std::sin(99 * kTwoPi / (44100 / 440.0)));
+        values.push_back(whole.nextValue());
     for (int j = 0; j < 100; ++j)
         EXPECT_EQ(values[size_t(j) + 100], values[size_t(j)]) << j;
 }
 
 TYPED_TEST(OscilatorT, FrequencyChangeKeepsTheFractionOfTheCycle)
 {
-    // From 200 samples a cycle (220.5 Hz), rounding half up. Rounding may land on the
-    // period itself (199 of 200 onto a 2-sample cycle); the next step wraps it.
+    // From 200 samples a cycle (220.5 Hz), unrounded; the step after wraps at the new
+    // exact period.
     struct Case
     {
         int advance;
         double hz;
-        std::uint32_t position;
+        double position;
+        double next;
     };
-    for (const Case c : {Case{100, 441.0, 50}, Case{99, 441.0, 50}, Case{101, 441.0, 51},
-                         Case{150, 147.0, 225}, Case{199, 22050.0, 2}})
+    for (const Case c : {Case{100, 441.0, 50, 51}, Case{99, 441.0, 49.5, 50.5},
+                         Case{101, 441.0, 50.5, 51.5}, Case{150, 147.0, 225, 226},
+                         Case{199, 22050.0, 1.99, 0.99}, Case{20, 440.0, 10.0227272727, 11.0227}})
     {
         SCOPED_TRACE(c.advance);
         auto osc = TestFixture::make(220.5);
-        EXPECT_EQ(osc.position, 0u);
+        EXPECT_EQ(osc.position, 0.0);
         for (int j = 0; j < c.advance; ++j)
             osc.nextValue();
         osc.setFrequency(c.hz);
-        EXPECT_EQ(osc.position, c.position);
+        EXPECT_NEAR(osc.position, c.position, 1e-9);
+        EXPECT_DOUBLE_EQ(osc.position / osc.exactPeriod, c.advance / 200.0);
         osc.nextValue();
-        EXPECT_EQ(osc.position, (c.position + 1) % osc.period);
+        EXPECT_NEAR(osc.position, c.next, 1e-4);
     }
 
     // The first frequency after silence starts the cycle over.
@@ -96,7 +107,7 @@ TYPED_TEST(OscilatorT, FrequencyChangeKeepsTheFractionOfTheCycle)
     osc.nextValue();
     osc.setFrequency(0.0);
     osc.setFrequency(441.0);
-    EXPECT_EQ(osc.position, 0u);
+    EXPECT_EQ(osc.position, 0.0);
 }
 
 TYPED_TEST(OscilatorT, PhaseOffsetsAndJumps)
@@ -104,32 +115,37 @@ TYPED_TEST(OscilatorT, PhaseOffsetsAndJumps)
     const double pi = kTwoPi / 2;
     struct Case
     {
+        double hz;
         double radians;
-        std::uint32_t offset;
+        double offset;
     };
-    for (const Case c : {Case{pi, 50}, Case{2 * pi, 0}, Case{pi / 2, 25}, Case{0.0, 0}})
+    const double period440 = 44100 / 440.0;
+    for (const Case c :
+         {Case{441.0, pi, 50}, Case{441.0, 2 * pi, 0}, Case{441.0, pi / 2, 25}, Case{441.0, 0.0, 0},
+          Case{440.0, pi, period440 / 2}, Case{440.0, 3 * pi, period440 / 2}, Case{440.0, -1.0, 0}})
     {
-        SCOPED_TRACE(c.radians);
-        auto osc = TestFixture::make(441.0);
+        SCOPED_TRACE(testing::Message() << c.hz << " Hz, " << c.radians);
+        auto osc = TestFixture::make(c.hz);
         for (int j = 0; j < 60; ++j)
             osc.nextValue();
         osc.setPhase(c.radians);
-        EXPECT_EQ(osc.phaseOffset, c.offset);
+        EXPECT_NEAR(osc.phaseOffset, c.offset, 1e-12);
         // The running cycle jumps by the whole offset, wrapping at the period.
-        EXPECT_EQ(osc.position, (60 + c.offset) % 100);
+        EXPECT_NEAR(osc.position, std::fmod(60 + c.offset, osc.exactPeriod), 1e-12);
         osc.restart();
-        EXPECT_EQ(osc.position, c.offset);
+        EXPECT_EQ(osc.position, osc.phaseOffset);
     }
 
     // A new period re-derives the offset from the phase.
     auto osc = TestFixture::make(441.0);
     osc.setPhase(pi);
     osc.setFrequency(220.5);
-    EXPECT_EQ(osc.phaseOffset, 100u);
+    EXPECT_EQ(osc.phaseOffset, 100.0);
 }
 
 // Raw shape values (output range 0..1) at a position of the cycle. At 44100 Hz the
-// ramps are 22 samples; 100 Hz (441 samples) has them, 1000 Hz (44.1) does not.
+// ramps are 22 samples; 100 Hz (441 samples) has them, 1000 Hz (44.1) does not. Halves
+// of the cycle are exact: 220.5 and 22.05 samples.
 struct ShapeCase
 {
     unsigned type;
@@ -146,9 +162,10 @@ TYPED_TEST(OscilatorT, ShapesWithAndWithoutRamps)
         {Square, 100, 22, 1.0},
         {Square, 100, 219, 1.0},
         {Square, 100, 220, 1.0},
-        {Square, 100, 221, 21.0 / 22},
-        {Square, 100, 241, 1.0 / 22},
-        {Square, 100, 242, 0.0},
+        {Square, 100, 221, 21.5 / 22},
+        {Square, 100, 241, 1.5 / 22},
+        {Square, 100, 242, 0.5 / 22},
+        {Square, 100, 243, 0.0},
         {Square, 100, 440, 0.0},
         {Ascending, 100, 200, 200.0 / 419},
         {Ascending, 100, 419, 1.0},
@@ -158,12 +175,15 @@ TYPED_TEST(OscilatorT, ShapesWithAndWithoutRamps)
         {Descending, 100, 22, 1.0},
         {Descending, 100, 440, 1.0 / 419},
         {Triangle, 100, 110, 110 / 220.5},
-        {Triangle, 100, 220, 221 / 220.5},
+        {Triangle, 100, 220, 220 / 220.5},
+        {Triangle, 100, 221, 220 / 220.5},
         {Triangle, 100, 440, 1 / 220.5},
         {Ascending, 1000, 43, 43 / 44.1},
-        {Descending, 1000, 0, 44 / 44.1},
-        {Square, 1000, 21, 1.0},
-        {Square, 1000, 22, 0.0},
+        {Descending, 1000, 0, 1.0},
+        {Descending, 1000, 44, 0.1 / 44.1},
+        {Descending, 1000, 45, 43.2 / 44.1},
+        {Square, 1000, 22, 1.0},
+        {Square, 1000, 23, 0.0},
         {Triangle, 1000, 21, 21 / 22.05},
         {Sine, 1000, 11, std::sin(11 * kTwoPi / 44.1) * 0.5 + 0.5},
     };
@@ -177,7 +197,7 @@ TYPED_TEST(OscilatorT, ShapesWithAndWithoutRamps)
         osc.setWaveform(c.type);
         for (int j = 0; j < c.position; ++j)
             osc.nextValue();
-        EXPECT_EQ(osc.nextValue(), c.value);
+        EXPECT_NEAR(osc.nextValue(), c.value, 1e-13);
     }
 }
 
@@ -233,7 +253,7 @@ TYPED_TEST(OscilatorT, NoPeriodMeansSilenceAndNoStep)
         osc.setFrequency(30000.0);
         EXPECT_FALSE(osc.isActive());
         EXPECT_EQ(osc.nextValue(), 0.0);
-        EXPECT_EQ(osc.position, 10u);
+        EXPECT_EQ(osc.position, 10.0);
     }
 }
 

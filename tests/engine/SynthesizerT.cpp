@@ -41,21 +41,26 @@ TYPED_TEST(SynthesizerT, SumsMainAndSubOscillatorsPerSampleInSampleType)
     auto layer = TestFixture::make();
     layer.setSubOscillator(0, {0.0, 0.5, 12.0}); // an octave up, half level
     layer.start();
+    // Twelve semitone ratios are a hair over 2: the sub's cycle is 49.99999999999999
+    // samples, and each wrap carries that fraction into the next cycle.
     const double subPeriod = kRate / (std::pow(kSemitoneRatio, 12.0) * 441.0);
+    double subPosition = 0.0;
     for (int j = 0; j < 150; ++j)
     {
         const TypeParam main = TypeParam(std::sin((j % 100) * kTwoPi / 100.0));
-        const auto subPosition = static_cast<unsigned>(j) % static_cast<unsigned>(subPeriod);
         const TypeParam sub = TypeParam(std::sin(subPosition * kTwoPi / subPeriod) * 0.5);
         ASSERT_EQ(layer.renderSample(), TypeParam(main + sub)) << j;
+        subPosition =
+            subPosition + 1.0 >= subPeriod ? subPosition + 1.0 - subPeriod : subPosition + 1.0;
     }
 }
 
 TYPED_TEST(SynthesizerT, FrequencyModulationFactors)
 {
     // A 1000 Hz square FM swings exactly between +b and -b, so the main oscillator
-    // alternates between 441 (1 + b) and 441 / (1 - (-b)); an audible sub follows it,
-    // a muted one keeps its plain frequency.
+    // alternates between 441 (1 + b) and 441 / (1 - (-b)), high for the samples before
+    // half its cycle of 44.1; an audible sub follows it, a muted one keeps its plain
+    // frequency.
     auto layer = TestFixture::make();
     layer.setSubOscillator(0, {0.0, 0.5, 12.0});
     layer.setSubOscillator(1, {0.0, 0.0, 5.0});
@@ -67,7 +72,7 @@ TYPED_TEST(SynthesizerT, FrequencyModulationFactors)
     for (int j = 0; j < 44; ++j)
     {
         layer.renderSample();
-        const double factor = j < 22 ? 1.0 + b : 1.0 / (1.0 - -b);
+        const double factor = j < 22.05 ? 1.0 + b : 1.0 / (1.0 - -b);
         ASSERT_EQ(layer.mainOscillator.frequency, factor * 441.0) << j;
         ASSERT_EQ(layer.subOscillators[0].frequency,
                   std::pow(kSemitoneRatio, 12.0) * (factor * 441.0));
@@ -106,8 +111,8 @@ TYPED_TEST(SynthesizerT, StartRestartsEveryAudibleOscillatorAtItsPhase)
     for (const auto* osc : {&layer.mainOscillator, &layer.subOscillators[0],
                             &layer.amModulator.oscillator, &layer.fmModulator.oscillator})
         EXPECT_EQ(osc->position, osc->phaseOffset);
-    EXPECT_EQ(layer.mainOscillator.phaseOffset, 25u);
-    EXPECT_EQ(layer.fmModulator.oscillator.phaseOffset, 11u);
+    EXPECT_EQ(layer.mainOscillator.phaseOffset, 25.0);
+    EXPECT_NEAR(layer.fmModulator.oscillator.phaseOffset, 11.025, 1e-12); // half of 22.05
 }
 
 TYPED_TEST(SynthesizerT, AmplitudeModulationAndEnvelopeScaleEveryOscillator)
@@ -121,7 +126,7 @@ TYPED_TEST(SynthesizerT, AmplitudeModulationAndEnvelopeScaleEveryOscillator)
     for (int j = 0; j < 44; ++j)
     {
         layer.renderSample();
-        const double am = j < 22 ? 0.25 + 0.75 : 0.25;
+        const double am = j < 22.05 ? 0.25 + 0.75 : 0.25; // half of a 44.1-sample cycle
         const double a = 0.8 * am * layer.envelope.level;
         ASSERT_DOUBLE_EQ(layer.mainOscillator.effectiveAmplitude, a) << j;
         ASSERT_DOUBLE_EQ(layer.subOscillators[0].effectiveAmplitude, 0.5 * a) << j;
@@ -196,11 +201,11 @@ TYPED_TEST(SynthesizerT, MutedSubOscillatorHoldsItsPositionAndResumesFromIt)
     for (int j = 0; j < 20; ++j)
         layer.renderSample();
     layer.start(); // note start restarts only audible oscillators
-    EXPECT_EQ(layer.subOscillators[0].position, 30u);
-    EXPECT_EQ(layer.mainOscillator.position, 0u);
+    EXPECT_EQ(layer.subOscillators[0].position, 30.0);
+    EXPECT_EQ(layer.mainOscillator.position, 0.0);
     layer.setSubOscillator(0, {0.0, 0.5, 0.0});
     layer.renderSample();
-    EXPECT_EQ(layer.subOscillators[0].position, 31u);
+    EXPECT_EQ(layer.subOscillators[0].position, 31.0);
 }
 
 TYPED_TEST(SynthesizerT, DisabledLayerNeverSounds)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace zt {
@@ -66,14 +67,15 @@ TYPED_TEST_SUITE(ZTsynthVoiceT, SampleTypes);
 
 TYPED_TEST(ZTsynthVoiceT, RenderedNoteHasItsPeriodAndLevel)
 {
-    // Note 45 is 440 Hz: a cycle of 44100 / 440 = 100.2 samples, played as 100 whole
-    // samples from the quarter-cycle phase (position 25), at velocity / 127.
+    // Note 45 is 440 Hz: a cycle of 44100 / 440 = 100.227 samples, played through its
+    // exact length from the quarter-cycle phase, at velocity / 127. Within a few
+    // rounding steps of the sample type.
     struct Case
     {
         float velocity;
         double level;
     };
-    const double exactPeriod = kRate / 440.0;
+    const double tolerance = std::is_same_v<TypeParam, float> ? 3e-7 : 1e-12;
     for (const Case c : {Case{1.0f, 1.0}, Case{0.5f, 64 / 127.0}})
     {
         SCOPED_TRACE(c.velocity);
@@ -82,10 +84,9 @@ TYPED_TEST(ZTsynthVoiceT, RenderedNoteHasItsPeriodAndLevel)
         const auto block = TestFixture::render(*voice, events, 300);
         for (int j = 0; j < 300; ++j)
         {
-            const auto sine = TypeParam(std::sin(((25 + j) % 100) * kTwoPi / exactPeriod));
-            const auto expected = c.level == 1.0 ? sine : TypeParam(sine * c.level);
-            ASSERT_EQ(block->left[size_t(j)], expected) << j;
-            ASSERT_EQ(block->right[size_t(j)], expected) << j;
+            const double expected = std::sin(kTwoPi * (0.25 + j * 440.0 / kRate)) * c.level;
+            ASSERT_NEAR(block->left[size_t(j)], expected, tolerance) << j;
+            ASSERT_EQ(block->right[size_t(j)], block->left[size_t(j)]) << j;
         }
         EXPECT_NEAR(voice->leftPeakLevel, c.level, 1e-4 * c.level);
         EXPECT_EQ(voice->rightPeakLevel, voice->leftPeakLevel);
@@ -212,7 +213,7 @@ TYPED_TEST(ZTsynthVoiceT, RepeatedRecordMovesNoOscillator)
 
     const auto snapshot = [&] {
         const auto& layer = voice->synth.voices[0].layers[0];
-        return std::vector<std::uint32_t>{
+        return std::vector<double>{
             layer.mainOscillator.position,        layer.mainOscillator.phaseOffset,
             layer.subOscillators[0].position,     layer.subOscillators[1].position,
             layer.subOscillators[1].phaseOffset,  layer.amModulator.oscillator.position,
