@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace zt {
 inline namespace ZT_SINE_VARIANT {
@@ -42,14 +43,12 @@ public:
     static constexpr unsigned kNoLanes = ~0u;
     unsigned laneMinimumFrames = renderLanesPays() ? kDefaultLaneMinimumFrames : kNoLanes;
 
-    // The layer-0 settings the test chord replaces, to be put back afterwards.
+    // What the test chord changes, to be put back afterwards: every voice as it was (the
+    // chord sounds in some and replaces layer 0's settings in all) and the master volume.
     struct TestChordBackup
     {
         double masterVolume;
-        SubOscillatorParameters subs[SubCount];
-        AmParameters am;
-        FmParameters fm;
-        EnvelopeParameters envelope;
+        Voice voices[VoiceCount];
     };
 
     // Builds the note table from note 45 = 440 Hz by repeated multiplication and
@@ -132,7 +131,6 @@ public:
         const std::int64_t median =
             (sliceNanoseconds[kSlices / 2 - 1] + sliceNanoseconds[kSlices / 2]) / 2;
         const auto elapsed = std::int32_t(median * kSlices / 1000000);
-        silenceAll();
         if (elapsed == 0)
             maxVoices = VoiceCount;
         else
@@ -150,14 +148,9 @@ public:
     TestChordBackup playTestChord()
     {
         silenceAll();
-        TestChordBackup backup{};
+        TestChordBackup backup;
         backup.masterVolume = amplitude;
-        const auto& layer0 = voices[0].layers[0];
-        for (unsigned k = 0; k < SubCount; ++k)
-            backup.subs[k] = layer0.subSettings[k];
-        backup.am = layer0.amSettings;
-        backup.fm = layer0.fmSettings;
-        backup.envelope = layer0.envelope.settings;
+        std::copy(std::begin(voices), std::end(voices), std::begin(backup.voices));
 
         SubOscillatorParameters subs[SubCount];
         for (auto& sub : subs)
@@ -165,19 +158,29 @@ public:
         const AmParameters am{Sine, 1.0, 0.0, 1.0};
         const FmParameters fm{Sine, 1.0, false, 1.0};
         const EnvelopeParameters envelope{true, 0, 0.0, 100, 100, 0.5, 300, 500};
-        applyLayer0(subs, am, fm, envelope);
+        for (auto& voice : voices)
+        {
+            auto& layer = voice.layers[0];
+            for (unsigned k = 0; k < SubCount; ++k)
+                layer.setSubOscillator(k, subs[k]);
+            layer.setAmplitudeModulation(am);
+            layer.setFrequencyModulation(fm);
+            layer.setEnvelope(envelope);
+        }
         for (unsigned note : {36u, 48u, 52u, 55u})
             noteOn(note, 127);
         return backup;
     }
 
-    // Silences the test chord and puts back the settings it replaced. The limiter state
-    // and the voices' note frequencies stay as the chord left them. Activation thread.
+    // Ends the test chord: the voices and the master volume as they were before it, and
+    // the limiter idle, so that the first note played sounds at its level rather than
+    // swelling back from the chord's peaks. Activation thread.
     void endTestChord(const TestChordBackup& backup)
     {
-        silenceAll();
+        std::copy(std::begin(backup.voices), std::end(backup.voices), std::begin(voices));
         amplitude = backup.masterVolume;
-        applyLayer0(backup.subs, backup.am, backup.fm, backup.envelope);
+        limiterGain = 1.0;
+        limiterStep = 0.0;
     }
 
     // Starts a note on the first free usable voice, else retriggers a voice already on
@@ -375,20 +378,6 @@ private:
         voices[i].setFrequency(f);
         voices[i].amplitude = level;
         voices[i].start();
-    }
-
-    void applyLayer0(const SubOscillatorParameters (&subs)[SubCount], const AmParameters& am,
-                     const FmParameters& fm, const EnvelopeParameters& envelope)
-    {
-        for (auto& voice : voices)
-        {
-            auto& layer = voice.layers[0];
-            for (unsigned k = 0; k < SubCount; ++k)
-                layer.setSubOscillator(k, subs[k]);
-            layer.setAmplitudeModulation(am);
-            layer.setFrequencyModulation(fm);
-            layer.setEnvelope(envelope);
-        }
     }
 };
 

@@ -229,21 +229,26 @@ TYPED_TEST(MidiSynthesizerT, SecondInitDoesNothing)
     EXPECT_EQ(s.voices[3].layers[0].amplitude, 0.3);
 }
 
-TYPED_TEST(MidiSynthesizerT, MeasurementSetsTheLimitAndRestoresLayerA)
+TYPED_TEST(MidiSynthesizerT, MeasurementSetsTheLimitAndLeavesNothingOfTheChord)
 {
-    auto& s = *this->synth;
     const SubOscillatorParameters sub{0.1, 0.2, 3.0};
     const AmParameters am{Triangle, 2.0, 0.4, 1.0};
     const FmParameters fm{Square, 3.0, true, 2.0};
     const EnvelopeParameters envelope{true, 1, 0.1, 2, 3, 0.4, 5, 6};
-    for (auto& voice : s.voices)
-    {
-        voice.layers[0].setSubOscillator(1, sub);
-        voice.layers[0].setAmplitudeModulation(am);
-        voice.layers[0].setFrequencyModulation(fm);
-        voice.layers[0].setEnvelope(envelope);
-    }
-    s.amplitude = 0.7;
+    auto configure = [&](auto& synth) {
+        for (auto& voice : synth.voices)
+        {
+            voice.layers[0].setSubOscillator(1, sub);
+            voice.layers[0].setAmplitudeModulation(am);
+            voice.layers[0].setFrequencyModulation(fm);
+            voice.layers[0].setEnvelope(envelope);
+        }
+        synth.amplitude = 0.7;
+    };
+    auto& s = *this->synth;
+    configure(s);
+    auto unmeasured = TestFixture::makeSynth();
+    configure(*unmeasured);
 
     const int elapsed = s.measureMaxVoices();
     EXPECT_GE(elapsed, 0);
@@ -261,9 +266,17 @@ TYPED_TEST(MidiSynthesizerT, MeasurementSetsTheLimitAndRestoresLayerA)
         EXPECT_TRUE(sameBits(layer.fmSettings, fm));
         EXPECT_TRUE(sameBits(layer.envelope.settings, envelope));
     }
-    // The chord's notes stay in the first four voices.
-    EXPECT_EQ(s.voices[0].frequency, s.noteFrequency[36]);
-    EXPECT_EQ(s.voices[3].frequency, s.noteFrequency[55]);
+    // The limiter is idle, and the voices hold nothing of the chord: the first notes
+    // sound as on an instrument that never measured, to the bit.
+    EXPECT_EQ(s.limiterGain, 1.0);
+    EXPECT_EQ(s.limiterStep, 0.0);
+    s.maxVoices = 16;
+    for (unsigned note : {36u, 45u, 52u})
+    {
+        s.noteOn(note, 127);
+        unmeasured->noteOn(note, 127);
+    }
+    EXPECT_EQ(this->renderLeft(s, 2000), this->renderLeft(*unmeasured, 2000));
 }
 
 TYPED_TEST(MidiSynthesizerT, PresenceReachesSoundingOscillatorsOnly)
