@@ -96,6 +96,27 @@ NumberText collectNumber(const char16_t* p)
     return number;
 }
 
+bool isSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// Whether the text is the word (lower-case ASCII), in any case, spaces around it allowed.
+bool isWord(const char16_t* text, const char* word)
+{
+    while (isSpace(*text))
+        ++text;
+    for (; *word != 0; ++word, ++text)
+    {
+        const char16_t c = *text >= u'A' && *text <= u'Z' ? char16_t(*text - u'A' + u'a') : *text;
+        if (c != char16_t(*word))
+            return false;
+    }
+    while (isSpace(*text))
+        ++text;
+    return *text == 0;
+}
+
 double clamp(double value, double low, double high)
 {
     return std::min(std::max(value, low), high);
@@ -180,6 +201,13 @@ bool standardValue(const Parameter& parameter, const ParameterDescriptor& descri
         normalized = clamp(normalized, 0, 1);
         return true;
     case ParamKind::Switch:
+        // The texts a switch shows, as well as a number.
+        if (isWord(text, "on") || isWord(text, "off"))
+        {
+            normalized = isWord(text, "on") ? 1.0 : 0.0;
+            return true;
+        }
+        [[fallthrough]];
     case ParamKind::Meter:
         if (!readFirstNumber(text, number))
             return false;

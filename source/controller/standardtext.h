@@ -9,7 +9,8 @@
 // - a typed number may follow other characters and may use a comma as its decimal mark
 //   ("x 25,5" reads 25.5);
 // - a typed number is limited to the parameter's range, so the result stays a valid
-//   normalized value.
+//   normalized value;
+// - switches read the "On" and "Off" they show, in any case, as well as a number.
 #pragma once
 
 #include "plugin/parametertable.h"

@@ -1,8 +1,11 @@
 #include "ControllerFixture.h"
 
+#include "plugin/parametertable.h"
+
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -187,12 +190,18 @@ TEST_F(ControllerTextT, StandardTextsReadBackWithinTheRange)
         {6, u"4", 0.25},
         {6, u"20", 1.0},
         {6, u"x", kRefused},
-        // Switches and meters: a number taken as the normalized value itself.
+        // Switches: the texts they show in any case, or a number taken as the
+        // normalized value itself, as meters take it.
+        {2, u"On", 1.0},
+        {2, u"Off", 0.0},
+        {117, u"on", 1.0},
+        {214, u" OFF ", 0.0},
         {2, u"1", 1.0},
+        {2, u"0", 0.0},
         {2, u"0.7", 0.7},
         {2, u"5", 1.0},
-        {2, u"On", kRefused},
-        {2, u"Off", kRefused},
+        {2, u"Onward", kRefused},
+        {2, u"O n", kRefused},
         {8, u"0.5", 0.5},
         {9, u"0,25", 0.25},
         // Lists: a whole entry, case-sensitive.
@@ -205,6 +214,24 @@ TEST_F(ControllerTextT, StandardTextsReadBackWithinTheRange)
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(valueOf(c.id, c.text), c.value)
             << c.id << " " << std::string(c.text.begin(), c.text.end());
+}
+
+// What a host shows it may offer back, as hosts do that let a value be typed over.
+TEST_F(ControllerTextT, EveryShownTextReadsBackToTheSameText)
+{
+    for (const zt::ParameterDescriptor& p : zt::parameterTable())
+    {
+        std::vector<ParamValue> values = {0, 0.001, 0.1234567, 1.0 / 3, 0.5, 0.777777, 0.999, 1};
+        for (int k = 0; k <= p.stepCount; ++k)
+            values.push_back(p.stepCount > 0 ? double(k) / p.stepCount : 0.0);
+        for (ParamValue v : values)
+        {
+            const std::string shown = textOf(p.id, v);
+            const ParamValue read = valueOf(p.id, std::u16string(shown.begin(), shown.end()));
+            ASSERT_GE(read, 0) << p.title << ": \"" << shown << "\" refused";
+            EXPECT_EQ(textOf(p.id, read), shown) << p.title << " at " << v;
+        }
+    }
 }
 
 TEST_F(ControllerTextT, UnknownParametersHaveNoText)
