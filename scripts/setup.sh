@@ -20,6 +20,7 @@ packages=(
     libtoml11-dev                   # preset sources written as TOML
     libtinyxml2-dev                 # the meta info inside .vstpreset files
     sox                             # spectrograms of the preset gallery
+    abcmidi midicsv                 # MIDI files written and read by other programs, for zthost's tests
 )
 
 missing=()
