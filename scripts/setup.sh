@@ -9,7 +9,6 @@ packages=(
     juce-modules-source-data        # the VST 3 SDK sources the module compiles
     libgtest-dev libgmock-dev libbenchmark-dev
     libsndfile1-dev                 # WAV output of the command-line host
-    libsmf-dev                      # Standard MIDI files for the command-line host
     nlohmann-json3-dev              # JSON output of the command-line host
     libjack-jackd2-dev jackd2       # live play as a JACK client (and its tests' server)
     libcairo2-dev libpango1.0-dev libpng-dev  # drawing the editor's bitmaps at build time
@@ -21,6 +20,7 @@ packages=(
     libtoml11-dev                   # preset sources written as TOML
     libtinyxml2-dev                 # the meta info inside .vstpreset files
     sox                             # spectrograms of the preset gallery
+    abcmidi midicsv                 # MIDI files written and read by other programs, for zthost's tests
 )
 
 missing=()

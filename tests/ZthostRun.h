@@ -48,16 +48,28 @@ protected:
     // zthost with the arguments as a shell would split them; no standard input.
     Outcome zthost(const std::string& arguments) const
     {
-        const auto out = dir / "stdout.txt";
-        const auto err = dir / "stderr.txt";
-        const std::string command = std::string(ZTHOST_PATH) + " " + arguments + " >" +
-                                    out.string() + " 2>" + err.string() + " </dev/null";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+        return capture(std::string(ZTHOST_PATH) + " " + arguments);
+    }
+
+    // Another program, as a shell command line run in the scratch folder; no standard
+    // input.
+    Outcome run(const std::string& commandLine) const
+    {
+        return capture("cd '" + dir.string() + "' && " + commandLine);
     }
 
 private:
     std::string prefix;
+
+    Outcome capture(const std::string& commandLine) const
+    {
+        const auto out = dir / "stdout.txt";
+        const auto err = dir / "stderr.txt";
+        const std::string command =
+            commandLine + " >" + out.string() + " 2>" + err.string() + " </dev/null";
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+    }
 };
 
 } // namespace zt::test

@@ -63,6 +63,7 @@ MidiSequence sequenceOf(const Note (&notes)[N])
         sequence.messages.begin(), sequence.messages.end(),
         [](const MidiMessage& a, const MidiMessage& b) { return a.seconds < b.seconds; });
     sequence.lengthSeconds = sequence.messages.back().seconds;
+    sequence.noteOns = static_cast<int>(N);
     return sequence;
 }
 

@@ -2,38 +2,19 @@
 
 #include "core/errors.h"
 #include "session/midistructure.h"
+#include "session/tempomap.h"
 #include "plugin/parameterids.h"
-
-#include <smf.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace zthost {
 
 namespace {
-
-// The library reports through GLib's log; while it reads, its words go into the
-// error message instead of onto the terminal.
-struct CapturedLog
-{
-    std::string lastMessage;
-    GLogFunc previousHandler;
-    gpointer previousData;
-
-    CapturedLog() { previousHandler = g_log_set_default_handler(&CapturedLog::capture, this); }
-    ~CapturedLog() { g_log_set_default_handler(previousHandler, previousData); }
-    CapturedLog(const CapturedLog&) = delete;
-    CapturedLog& operator=(const CapturedLog&) = delete;
-
-    static void capture(const gchar*, GLogLevelFlags, const gchar* message, gpointer self)
-    {
-        static_cast<CapturedLog*>(self)->lastMessage = message ? message : "";
-    }
-};
 
 std::vector<char> readFile(const std::string& path)
 {
@@ -43,39 +24,33 @@ std::vector<char> readFile(const std::string& path)
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
-bool isChannelMessage(const smf_event_t& event)
-{
-    return event.midi_buffer_length >= 2 && event.midi_buffer[0] >= 0x80 &&
-           event.midi_buffer[0] < 0xF0;
-}
-
 } // namespace
 
 MidiSequence readMidiFile(const std::string& path)
 {
     const std::vector<char> bytes = readFile(path);
-    const std::string problem = midiStructureProblem(
-        reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    SmfContents contents;
+    const std::string problem = readMidiStructure(
+        reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), contents);
     if (!problem.empty())
         throw Error("'" + path + "' is not a readable Standard MIDI File: " + problem);
-    CapturedLog log;
-    smf_t* smf = smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size()));
-    if (!smf)
-        throw Error("'" + path + "' is not a readable Standard MIDI File" +
-                    (log.lastMessage.empty() ? std::string() : ": " + log.lastMessage));
+    if (contents.format == 2)
+        throw Error("'" + path +
+                    "' is a format 2 MIDI file (independent patterns), which render does not "
+                    "play; save it as format 0 or 1");
 
+    // Tracks play together: one list in time order, a track's events keeping their order
+    // and, at the same tick, earlier tracks' events going first.
+    std::stable_sort(
+        contents.messages.begin(), contents.messages.end(),
+        [](const SmfChannelMessage& a, const SmfChannelMessage& b) { return a.tick < b.tick; });
+    const TempoMap tempo(contents.division, std::move(contents.tempoChanges));
     MidiSequence sequence;
-    while (smf_event_t* event = smf_get_next_event(smf))
-    {
-        sequence.lengthSeconds = std::max(sequence.lengthSeconds, event->time_seconds);
-        if (smf_event_is_metadata(event) || !isChannelMessage(*event))
-            continue;
-        const std::uint8_t* m = event->midi_buffer;
-        sequence.messages.push_back(
-            {event->time_seconds, m[0], m[1],
-             static_cast<std::uint8_t>(event->midi_buffer_length > 2 ? m[2] : 0)});
-    }
-    smf_delete(smf);
+    sequence.messages.reserve(contents.messages.size());
+    for (const SmfChannelMessage& m : contents.messages)
+        sequence.messages.push_back({tempo.seconds(m.tick), m.status, m.data1, m.data2});
+    sequence.lengthSeconds = tempo.seconds(contents.lastTick);
+    sequence.noteOns = contents.noteOns;
     return sequence;
 }
 

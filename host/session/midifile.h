@@ -24,11 +24,13 @@ struct MidiSequence
 {
     std::vector<MidiMessage> messages; // in time order
     double lengthSeconds = 0.0;        // time of the last event of the file, meta events too
+    int noteOns = 0;                   // note-ons with a velocity above 0 that the source holds
 };
 
-// Every channel message of every track, merged in time order (tempo changes applied).
-// Throws Error with the file and the reason when the file is missing or not a
-// Standard MIDI File.
+// Every channel message of every track of a format 0 or 1 file, merged in time order,
+// at the times the file's tempo map (or time-code division) gives. Throws Error with
+// the file and the reason when the file is missing, not a Standard MIDI File, or of
+// format 2.
 MidiSequence readMidiFile(const std::string& path);
 
 // A parameter value as the host sends it: ID and normalized value.

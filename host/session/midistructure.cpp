@@ -1,5 +1,6 @@
 #include "session/midistructure.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace zthost {
@@ -66,8 +67,22 @@ int dataBytesOf(std::uint8_t status)
     return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
 }
 
-std::string trackProblem(Reader track)
+constexpr std::uint8_t kMetaEndOfTrack = 0x2F;
+constexpr std::uint8_t kMetaTempo = 0x51;
+
+// A tempo event's value: three bytes, microseconds per quarter note; 0 when it is
+// shorter than that.
+std::uint32_t tempoOf(const unsigned char* data, std::uint32_t length)
 {
+    return length < 3 ? 0 : std::uint32_t(data[0]) << 16 | std::uint32_t(data[1]) << 8 | data[2];
+}
+
+std::string readTrack(Reader track, SmfContents& contents)
+{
+    std::uint64_t tick = 0;
+    // Kept across meta and system-exclusive events, though the format says they end it:
+    // a reader that ended it would lose the notes of files that go on in running status
+    // after a track name or a marker.
     std::uint8_t runningStatus = 0;
     while (!track.atEnd())
     {
@@ -75,14 +90,23 @@ std::string trackProblem(Reader track)
         std::uint8_t first = 0;
         if (!track.quantity(delta) || !track.byte(first))
             return "an event is cut off by the end of its track";
+        tick += delta;
         if (first == 0xFF)
         {
             std::uint8_t type = 0;
             std::uint32_t length = 0;
-            if (!track.byte(type) || !track.quantity(length) || !track.skip(length))
+            if (!track.byte(type) || !track.quantity(length))
                 return "a meta event is cut off by the end of its track";
-            if (type == 0x2F)
+            const unsigned char* data = track.position();
+            if (!track.skip(length))
+                return "a meta event is cut off by the end of its track";
+            if (type == kMetaEndOfTrack)
+            {
+                contents.lastTick = std::max(contents.lastTick, tick);
                 return {};
+            }
+            if (type == kMetaTempo && tempoOf(data, length) > 0)
+                contents.tempoChanges.push_back({tick, tempoOf(data, length)});
             continue;
         }
         if (first == 0xF0 || first == 0xF7)
@@ -95,41 +119,61 @@ std::string trackProblem(Reader track)
         if (first >= 0xF0)
             return "a track holds a system message that files cannot carry";
         std::uint8_t status = first;
-        int dataLeft = 0;
+        std::uint8_t data[2] = {0, 0};
+        int dataRead = 0;
         if (first & 0x80)
-        {
             runningStatus = first;
-            dataLeft = dataBytesOf(status);
-        }
+        else if (runningStatus == 0)
+            return "a data byte comes before any status byte";
         else
         {
-            if (runningStatus == 0)
-                return "a data byte comes before any status byte";
             status = runningStatus;
-            dataLeft = dataBytesOf(status) - 1; // the first data byte was just read
+            data[dataRead++] = first;
         }
-        for (; dataLeft > 0; --dataLeft)
+        for (; dataRead < dataBytesOf(status); ++dataRead)
         {
-            std::uint8_t data = 0;
-            if (!track.byte(data))
+            if (!track.byte(data[dataRead]))
                 return "a channel message is cut off by the end of its track";
-            if (data & 0x80)
+            if (data[dataRead] & 0x80)
                 return "a channel message is missing data bytes";
         }
+        contents.messages.push_back({tick, status, data[0], data[1]});
+        if ((status & 0xF0) == 0x90 && data[1] > 0)
+            ++contents.noteOns;
     }
     return "a track ends without an end-of-track event";
 }
 
+// Ticks per quarter note above 0, or a time-code rate the format defines (24, 25, 29.97
+// drop-frame written as 29, or 30 frames a second) with ticks per frame above 0.
+bool usableDivision(std::uint16_t division)
+{
+    if ((division & 0x8000) == 0)
+        return division > 0;
+    const int framesPerSecond = -static_cast<std::int8_t>(division >> 8);
+    const bool knownRate = framesPerSecond == 24 || framesPerSecond == 25 ||
+                           framesPerSecond == 29 || framesPerSecond == 30;
+    return knownRate && (division & 0xFF) > 0;
+}
+
 } // namespace
 
-std::string midiStructureProblem(const unsigned char* bytes, std::size_t size)
+std::string readMidiStructure(const unsigned char* bytes, std::size_t size, SmfContents& contents)
 {
+    contents = SmfContents{};
     Reader file(bytes, bytes + size);
     const unsigned char* chunkId = file.position();
     std::uint32_t headerLength = 0;
     if (size < 14 || std::string(reinterpret_cast<const char*>(chunkId), 4) != "MThd" ||
-        !file.skip(4) || !file.big32(headerLength) || headerLength < 6 || !file.skip(headerLength))
+        !file.skip(4) || !file.big32(headerLength) || headerLength < 6)
         return "no MIDI file header";
+    const unsigned char* header = file.position();
+    if (!file.skip(headerLength))
+        return "no MIDI file header";
+    contents.format = header[0] << 8 | header[1];
+    contents.division = static_cast<std::uint16_t>(header[4] << 8 | header[5]);
+    if (!usableDivision(contents.division))
+        return "the header's division is neither ticks per quarter note nor a time-code rate";
     while (!file.atEnd())
     {
         const unsigned char* id = file.position();
@@ -141,7 +185,7 @@ std::string midiStructureProblem(const unsigned char* bytes, std::size_t size)
             return "a chunk is longer than the file";
         if (std::string(reinterpret_cast<const char*>(id), 4) == "MTrk")
         {
-            const std::string problem = trackProblem(Reader(data, data + length));
+            const std::string problem = readTrack(Reader(data, data + length), contents);
             if (!problem.empty())
                 return problem;
         }

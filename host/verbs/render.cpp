@@ -21,6 +21,7 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <string>
 
 namespace zthost {
 
@@ -142,7 +143,8 @@ std::string fixed(double value, int decimals)
     return text;
 }
 
-void printSummary(const Options& o, const RenderReport& r, std::ostream& out)
+void printSummary(const Options& o, const MidiSequence& sequence, const RenderReport& r,
+                  std::ostream& out)
 {
     const double peak = std::max(r.peakLeft, r.peakRight);
     const RenderSettings& s = o.settings;
@@ -154,7 +156,8 @@ void printSummary(const Options& o, const RenderReport& r, std::ostream& out)
         << " Hz, " << (s.sampleSize == kSample64 ? 64 : 32) << "-bit, blocks of " << s.blockSize
         << '\n'
         << "  voice limit  " << r.voiceLimit << '\n'
-        << "  notes played " << r.notesPlayed << " (at most " << r.mostVoices
+        << "  notes played " << r.notesPlayed << " of " << sequence.noteOns
+        << (o.midiFile ? " in the file" : " in the phrase") << " (at most " << r.mostVoices
         << " voices at once)\n"
         << "  peak         " << decibels(peak) << " (left " << decibels(r.peakLeft) << ", right "
         << decibels(r.peakRight) << ")\n"
@@ -162,6 +165,9 @@ void printSummary(const Options& o, const RenderReport& r, std::ostream& out)
         << "x (" << fixed(r.processSeconds, 2) << " s of processing)\n";
     if (r.parameterChanges > 0)
         out << "  controllers  " << r.parameterChanges << " parameter changes\n";
+    if (r.notesPlayed < sequence.noteOns)
+        out << "  warning      " << sequence.noteOns - r.notesPlayed
+            << " note-ons were not played\n";
     if (r.nonFiniteSamples > 0)
         out << "  warning      " << r.nonFiniteSamples << " frames held NaN or infinity\n";
 }
@@ -187,8 +193,13 @@ void renderTo(const Options& o, const MidiSequence& sequence,
                                        [&bar](double fraction) { bar.show(fraction); });
     bar.finish();
     instrument.stop();
+    // A file's notes lost on the way must not pass for a quiet song.
+    if (report.notesPlayed == 0 && sequence.noteOns > 0)
+        throw Error((o.midiFile ? "'" + *o.midiFile + "'" : std::string("the demo phrase")) +
+                    " holds " + std::to_string(sequence.noteOns) +
+                    " note-ons, but none of them could be played");
     wav.close();
-    printSummary(o, report, std::cout);
+    printSummary(o, sequence, report, std::cout);
 }
 
 int runRender(Arguments& arguments)

@@ -1,5 +1,6 @@
 // Standard MIDI files as they come from anywhere: the host's reader gives a sequence in
-// time order with finite times, or an error, never a crash.
+// time order with finite times inside the file's length, holding every note-on it counted,
+// or an error, never a crash.
 #include "FuzzChecks.h"
 #include "FuzzTarget.h"
 
@@ -66,14 +67,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         const zthost::MidiSequence sequence = zthost::readMidiFile(path);
         double last = 0.0;
+        int noteOns = 0;
         for (const zthost::MidiMessage& m : sequence.messages)
         {
             check(std::isfinite(m.seconds) && m.seconds >= last, "messages out of time order",
                   m.seconds);
             last = m.seconds;
+            if (m.kind() == 0x90 && m.data2 > 0)
+                ++noteOns;
         }
         check(std::isfinite(sequence.lengthSeconds), "length is not finite",
               sequence.lengthSeconds);
+        // The renderer stops at the length: a message after it would never be played.
+        check(last <= sequence.lengthSeconds, "a message after the end of the file", last);
+        check(noteOns == sequence.noteOns, "note-ons counted are not the note-ons read",
+              sequence.noteOns);
     }
     catch (const zthost::Error&)
     {

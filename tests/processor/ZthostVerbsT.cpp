@@ -223,6 +223,14 @@ TEST_F(ZthostVerbs, ModuleInfoDescribesTheBundle)
 TEST_F(ZthostVerbs, BadInputGetsOneLineAndAFailingStatus)
 {
     write(file("broken.mid"), {'M', 'T', 'h', 'd', 0, 0});
+    // One empty track, as format 2 (independent patterns) and with a division of 0.
+    const std::vector<std::uint8_t> emptyTrack = {'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+    std::vector<std::uint8_t> patterns = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 2, 0, 1, 0, 96};
+    std::vector<std::uint8_t> noDivision = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0};
+    patterns.insert(patterns.end(), emptyTrack.begin(), emptyTrack.end());
+    noDivision.insert(noDivision.end(), emptyTrack.begin(), emptyTrack.end());
+    write(file("patterns.mid"), patterns);
+    write(file("nodivision.mid"), noDivision);
     write(file("short.state"), std::vector<std::uint8_t>(100, 0));
     const std::string bundle = ZT_BUNDLE_DIR;
     const std::string out = " -o " + file("out.wav").string();
@@ -235,6 +243,8 @@ TEST_F(ZthostVerbs, BadInputGetsOneLineAndAFailingStatus)
     const Case cases[] = {
         {"render " + bundle + " " + file("missing.mid").string() + out, 1, "missing.mid"},
         {"render " + bundle + " " + file("broken.mid").string() + out, 1, "broken.mid"},
+        {"render " + bundle + " " + file("patterns.mid").string() + out, 1, "format 2"},
+        {"render " + bundle + " " + file("nodivision.mid").string() + out, 1, "division"},
         {"render " + bundle + " -o " + file("no/such/dir/out.wav").string(), 1, "out.wav"},
         {"render " + bundle + out + " --rate 0", 2, "--rate"},
         {"render " + bundle + out + " --rate fast", 2, "--rate"},
