@@ -382,11 +382,16 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
         const bool zero = hz == 0.0;
         const bool fm = modulated[o] != 0;
         const bool moves = fm & !zero;
-        const double newPos = silent ? pos : exact == 0.0 ? 0.0 : rescaled;
+        // Each choice one select, written as an overwrite (see readModulators).
+        double newPos = exact == 0.0 ? 0.0 : rescaled;
+        newPos = silent ? pos : newPos;
         const double nowPos = moves ? newPos : pos;
         const bool none = zero | silent;
-        const double nowExact = !fm ? exact : none ? 0.0 : p;
-        frequency[o] = !fm ? frequency[o] : none ? 0.0 : hz;
+        double nowExact = none ? 0.0 : p;
+        nowExact = fm ? nowExact : exact;
+        double nowFrequency = none ? 0.0 : hz;
+        nowFrequency = fm ? nowFrequency : frequency[o];
+        frequency[o] = nowFrequency;
         effective[o] = (moves & (e[o] != 0.0)) ? compensated : effective[o];
         exactPeriod[o] = nowExact;
         exactHalfPeriod[o] = moves ? p * 0.5 : exactHalfPeriod[o];
