@@ -8,7 +8,7 @@
 #include "engine/EngineShared.h"
 #include "engine/MidiSynthesizer.h"
 #include "engine/ZTsynthVoice.h"
-#include "plugin/parametervalues.h"
+#include "core/parametervalues.h"
 
 #include <benchmark/benchmark.h>
 
@@ -162,54 +162,31 @@ constexpr int kBlocksPerSecond = (kRate + kBlock - 1) / kBlock;
 constexpr double kAudioSeconds = double(kBlocksPerSecond * kBlock) / kRate;
 
 // A fixed-capacity event list, so that handing events to the engine allocates nothing.
-class BlockEvents final : public Steinberg::Vst::IEventList
+class BlockEvents final : public NoteEventSource
 {
 public:
     static constexpr int kCapacity = 64;
-    Steinberg::Vst::Event events[kCapacity]{};
-    Steinberg::int32 count = 0;
+    NoteEvent events[kCapacity]{};
+    int count = 0;
+    int index = 0;
 
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
+    bool next(NoteEvent& e) override
     {
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
+        if (index >= count)
+            return false;
+        e = events[index++];
+        return true;
     }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-    Steinberg::int32 PLUGIN_API getEventCount() override { return count; }
-    Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index,
-                                           Steinberg::Vst::Event& e) override
-    {
-        if (index < 0 || index >= count)
-            return Steinberg::kResultFalse;
-        e = events[index];
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event& e) override
+
+    void addNote(std::int32_t offset, int pitch, bool on)
     {
         if (count == kCapacity)
-            return Steinberg::kResultFalse;
-        events[count++] = e;
-        return Steinberg::kResultOk;
-    }
-
-    void addNote(Steinberg::int32 offset, int pitch, bool on)
-    {
-        Steinberg::Vst::Event e{};
-        e.sampleOffset = offset;
-        e.type = on ? Steinberg::Vst::Event::kNoteOnEvent : Steinberg::Vst::Event::kNoteOffEvent;
-        if (on)
-        {
-            e.noteOn.pitch = static_cast<Steinberg::int16>(pitch);
-            e.noteOn.velocity = 0.8f;
-            e.noteOn.noteId = -1;
-        }
-        else
-        {
-            e.noteOff.pitch = static_cast<Steinberg::int16>(pitch);
-            e.noteOff.noteId = -1;
-        }
-        addEvent(e);
+            return;
+        NoteEvent& e = events[count++];
+        e.frame = offset;
+        e.type = on ? NoteEvent::NoteOn : NoteEvent::NoteOff;
+        e.pitch = static_cast<std::int16_t>(pitch);
+        e.velocity = on ? 0.8f : 0.0f;
     }
 };
 
@@ -221,27 +198,12 @@ struct FrontRig
         std::make_unique<ZTsynthVoice<T>>(kRate, VoiceLimit::AllVoices);
     std::vector<T> left = std::vector<T>(kBlock);
     std::vector<T> right = std::vector<T>(kBlock);
-    T* channels[2] = {left.data(), right.data()};
-    Steinberg::Vst::AudioBusBuffers bus{};
-    Steinberg::Vst::ProcessData data{};
     BlockEvents events;
-
-    FrontRig()
-    {
-        bus.numChannels = 2;
-        if constexpr (sizeof(T) == 4)
-            bus.channelBuffers32 = channels;
-        else
-            bus.channelBuffers64 = channels;
-        data.numSamples = kBlock;
-        data.numOutputs = 1;
-        data.outputs = &bus;
-        data.inputEvents = &events;
-    }
 
     void render()
     {
-        voice->renderBlock(data);
+        voice->renderBlock(events, left.data(), right.data(), kBlock);
+        events.index = 0;
         benchmark::DoNotOptimize(left.data());
         benchmark::DoNotOptimize(right.data());
         events.count = 0;

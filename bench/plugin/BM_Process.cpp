@@ -1,7 +1,7 @@
 // What one 256-frame process call costs with eight voices sounding: rendering alone,
 // rendering with a block of parameter changes (record updates plus the one engine
 // update), and the record handling without rendering.
-#include "plugin/parameterids.h"
+#include "core/parameterids.h"
 #include "plugin/processor.h"
 
 #include "public.sdk/source/vst/hosting/eventlist.h"
@@ -160,7 +160,8 @@ struct TailSession
         auto& changes = *session.changes;
         int32 index = 0;
         changes.addParameterData(zt::spiMasterVolume, index)->addPoint(0, masterVolume, index);
-        changes.addParameterData(zt::layerParamId(0, zt::kEnvelopeOn), index)->addPoint(0, 1.0, index);
+        changes.addParameterData(zt::layerParamId(0, zt::kEnvelopeOn), index)
+            ->addPoint(0, 1.0, index);
         changes.addParameterData(zt::layerParamId(0, zt::kRelease), index)->addPoint(0, 0.3, index);
         session.data.inputParameterChanges = &changes;
         for (int16 note = 20; note < 100; note += 5)

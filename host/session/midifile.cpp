@@ -3,7 +3,7 @@
 #include "core/errors.h"
 #include "session/midistructure.h"
 #include "session/tempomap.h"
-#include "plugin/parameterids.h"
+#include "core/parameterids.h"
 
 #include <algorithm>
 #include <cerrno>

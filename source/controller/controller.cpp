@@ -1,7 +1,7 @@
 #include "controller.h"
 
-#include "plugin/parametertable.h"
-#include "plugin/parametervalues.h"
+#include "core/parametertable.h"
+#include "core/parametervalues.h"
 
 #include "public.sdk/source/vst/utility/stringconvert.h"
 #include "public.sdk/source/vst/vstparameters.h"

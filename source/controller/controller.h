@@ -2,7 +2,7 @@
 // Every method is called on the host's main (user-interface) thread.
 #pragma once
 
-#include "plugin/synthparameters.h"
+#include "core/synthparameters.h"
 
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"

@@ -3,8 +3,8 @@
 #include "controller.h"
 
 #include "plugin/componentstate.h"
-#include "plugin/parameterids.h"
-#include "plugin/parametervalues.h"
+#include "core/parameterids.h"
+#include "core/parametervalues.h"
 
 namespace zt {
 

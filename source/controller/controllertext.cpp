@@ -5,8 +5,8 @@
 #include "pantext.h"
 #include "standardtext.h"
 
-#include "plugin/parameterids.h"
-#include "plugin/parametertable.h"
+#include "core/parameterids.h"
+#include "core/parametertable.h"
 
 #include <algorithm>
 

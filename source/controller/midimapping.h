@@ -3,7 +3,7 @@
 // parameter. Constant; any thread may read it.
 #pragma once
 
-#include "plugin/parameterids.h"
+#include "core/parameterids.h"
 
 #include <array>
 #include <cstdint>

@@ -13,7 +13,7 @@
 // - switches read the "On" and "Off" they show, in any case, as well as a number.
 #pragma once
 
-#include "plugin/parametertable.h"
+#include "core/parametertable.h"
 
 #include "pluginterfaces/vst/vsttypes.h"
 #include "public.sdk/source/vst/vstparameters.h"

@@ -1,6 +1,6 @@
 #include "editor/ZTsynthEditor.h"
 
-#include "plugin/parameterids.h"
+#include "core/parameterids.h"
 
 namespace zt {
 

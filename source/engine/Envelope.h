@@ -5,7 +5,7 @@
 #include "engine/BaseProducer.h"
 #include "engine/EngineShared.h"
 #include "engine/RenderLanes.h"
-#include "plugin/synthparameters.h"
+#include "core/synthparameters.h"
 
 #include <cmath>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "engine/PendingLevels.h"
 #include "engine/RenderLanes.h"
 #include "engine/StereoSynthesizer.h"
-#include "plugin/synthparameters.h"
+#include "core/synthparameters.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "engine/BaseProducer.h"
 #include "engine/EngineShared.h"
 #include "engine/Oscilator.h"
-#include "plugin/synthparameters.h"
+#include "core/synthparameters.h"
 
 #include <cmath>
 

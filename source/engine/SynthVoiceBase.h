@@ -1,10 +1,11 @@
-// The engine front as the processor sees it: one object per activation, built for
+// The engine front as a plug-in shell sees it: one object per activation, built for
 // the host's sample size, that plays blocks and takes the parameter record.
 #pragma once
 
-#include "plugin/synthparameters.h"
+#include "core/synthparameters.h"
+#include "engine/NoteEvents.h"
 
-#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include <cstdint>
 
 namespace zt {
 
@@ -28,9 +29,14 @@ public:
     // Main thread (activation) or audio thread, never both at once.
     virtual ~SynthVoiceBase() = default;
 
-    // Handles the block's note events at their sample offsets and writes numSamples
-    // stereo frames into channels 0 and 1 of output bus 0. Audio thread.
-    virtual Steinberg::tresult renderBlock(Steinberg::Vst::ProcessData& data) = 0;
+    // Handles the block's note events at their frame offsets and writes `frames` stereo
+    // frames. Missing channels (a null pointer) render nothing and take no event. False,
+    // with nothing done, for buffers of the sample type the engine was not built for.
+    // Audio thread.
+    virtual bool renderBlock(NoteEventSource& events, float* left, float* right,
+                             std::int32_t frames) = 0;
+    virtual bool renderBlock(NoteEventSource& events, double* left, double* right,
+                             std::int32_t frames) = 0;
 
     // Applies the whole record to every voice. Audio thread (or activation).
     virtual void updateParameters(const SynthParameters& parameters) = 0;

@@ -7,7 +7,7 @@
 #include "engine/Envelope.h"
 #include "engine/OscManipulator.h"
 #include "engine/Oscilator.h"
-#include "plugin/synthparameters.h"
+#include "core/synthparameters.h"
 
 #include <cmath>
 #include <type_traits>

@@ -2,13 +2,11 @@
 // processor's parameter record into every voice.
 #pragma once
 
+#include "core/synthparameters.h"
 #include "engine/EngineShared.h"
 #include "engine/MidiSynthesizer.h"
+#include "engine/NoteEvents.h"
 #include "engine/SynthVoiceBase.h"
-#include "plugin/synthparameters.h"
-
-#include "pluginterfaces/vst/ivstaudioprocessor.h"
-#include "pluginterfaces/vst/ivstevents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,48 +41,17 @@ public:
             synth.maxVoices = kVoices;
     }
 
-    // Note events are handled in list order at the first frame at or after their sample
+    // Note events are handled in list order at the first frame at or after their
     // offset; an event beyond the block is never handled. Audio thread.
-    Steinberg::tresult renderBlock(Steinberg::Vst::ProcessData& data) override
+    bool renderBlock(NoteEventSource& events, float* left, float* right,
+                     std::int32_t frames) override
     {
-        using Steinberg::Vst::Event;
-        leftPeakLevel = 0.0;
-        rightPeakLevel = 0.0;
-        if (data.numOutputs < 1 || data.outputs == nullptr || data.outputs[0].numChannels < 2)
-            return Steinberg::kResultOk;
-        T** channels = outputChannels(data.outputs[0]);
-        if (channels == nullptr || channels[0] == nullptr || channels[1] == nullptr)
-            return Steinberg::kResultOk;
-        T* left = channels[0];
-        T* right = channels[1];
-
-        Steinberg::Vst::IEventList* events = data.inputEvents;
-        const Steinberg::int32 eventCount = events != nullptr ? events->getEventCount() : 0;
-        Steinberg::int32 eventIndex = 0;
-        Event event{};
-        bool pending = eventCount != 0 && events->getEvent(0, event) == Steinberg::kResultOk;
-
-        // The frames between one event's offset and the next render as one run.
-        for (Steinberg::int32 j = 0; j < data.numSamples;)
-        {
-            while (pending && event.sampleOffset <= j)
-            {
-                handleEvent(event);
-                ++eventIndex;
-                pending = eventIndex < eventCount &&
-                          events->getEvent(eventIndex, event) == Steinberg::kResultOk;
-            }
-            const Steinberg::int32 end =
-                pending ? std::min(event.sampleOffset, data.numSamples) : data.numSamples;
-            synth.renderFrames(left + j, right + j, static_cast<unsigned>(end - j));
-            j = end;
-        }
-        for (Steinberg::int32 j = 0; j < data.numSamples; ++j)
-        {
-            leftPeakLevel = std::max(leftPeakLevel, std::fabs(double(left[j])));
-            rightPeakLevel = std::max(rightPeakLevel, std::fabs(double(right[j])));
-        }
-        return Steinberg::kResultOk;
+        return renderIfOwnType(events, left, right, frames);
+    }
+    bool renderBlock(NoteEventSource& events, double* left, double* right,
+                     std::int32_t frames) override
+    {
+        return renderIfOwnType(events, left, right, frames);
     }
 
     // Volumes, pan, pitch factors and presence are applied on every call; phases,
@@ -151,26 +118,56 @@ public:
     }
 
 private:
-    static T** outputChannels(Steinberg::Vst::AudioBusBuffers& bus)
+    template <typename Sample>
+    bool renderIfOwnType(NoteEventSource& events, Sample* left, Sample* right, std::int32_t frames)
     {
-        if constexpr (std::is_same_v<T, float>)
-            return bus.channelBuffers32;
+        if constexpr (std::is_same_v<Sample, T>)
+        {
+            render(events, left, right, frames);
+            return true;
+        }
         else
-            return bus.channelBuffers64;
+            return false;
     }
 
-    void handleEvent(const Steinberg::Vst::Event& event)
+    void render(NoteEventSource& events, T* left, T* right, std::int32_t frames)
     {
-        using Steinberg::Vst::Event;
-        if (event.type == Event::kNoteOnEvent)
+        leftPeakLevel = 0.0;
+        rightPeakLevel = 0.0;
+        if (left == nullptr || right == nullptr)
+            return;
+
+        NoteEvent event;
+        bool pending = events.next(event);
+        // The frames between one event's offset and the next render as one run.
+        for (std::int32_t j = 0; j < frames;)
+        {
+            while (pending && event.frame <= j)
+            {
+                handleEvent(event);
+                pending = events.next(event);
+            }
+            const std::int32_t end = pending ? std::min(event.frame, frames) : frames;
+            synth.renderFrames(left + j, right + j, static_cast<unsigned>(end - j));
+            j = end;
+        }
+        for (std::int32_t j = 0; j < frames; ++j)
+        {
+            leftPeakLevel = std::max(leftPeakLevel, std::fabs(double(left[j])));
+            rightPeakLevel = std::max(rightPeakLevel, std::fabs(double(right[j])));
+        }
+    }
+
+    void handleEvent(const NoteEvent& event)
+    {
+        if (event.type == NoteEvent::NoteOn)
         {
             // Product in single precision as the host's velocity is; 1.0 -> 127, 0.5 -> 64.
-            const float scaled = event.noteOn.velocity * 127;
-            synth.noteOn(static_cast<unsigned>(event.noteOn.pitch) & 0xFF,
-                         truncateToU32(scaled + 0.5));
+            const float scaled = event.velocity * 127;
+            synth.noteOn(static_cast<unsigned>(event.pitch) & 0xFF, truncateToU32(scaled + 0.5));
         }
-        else if (event.type == Event::kNoteOffEvent)
-            synth.noteOff(static_cast<unsigned>(event.noteOff.pitch));
+        else if (event.type == NoteEvent::NoteOff)
+            synth.noteOff(static_cast<unsigned>(event.pitch));
     }
 };
 

@@ -1,6 +1,6 @@
 #include "plugin/componentstate.h"
 
-#include "plugin/parametervalues.h"
+#include "core/parametervalues.h"
 
 #include "base/source/fstreamer.h"
 

@@ -4,7 +4,7 @@
 // never changes.
 #pragma once
 
-#include "plugin/synthparameters.h"
+#include "core/synthparameters.h"
 
 #include "pluginterfaces/base/ibstream.h"
 

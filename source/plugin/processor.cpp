@@ -2,7 +2,7 @@
 
 #include "engine/ZTsynthVoice.h"
 #include "plugin/componentstate.h"
-#include "plugin/parametervalues.h"
+#include "core/parametervalues.h"
 #include "plugin/pluginids.h"
 
 namespace zt {

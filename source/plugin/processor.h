@@ -4,8 +4,8 @@
 #pragma once
 
 #include "engine/SynthVoiceBase.h"
-#include "plugin/synthparameters.h"
-#include "plugin/triplebuffer.h"
+#include "core/synthparameters.h"
+#include "core/triplebuffer.h"
 
 #include "public.sdk/source/vst/vstaudioeffect.h"
 

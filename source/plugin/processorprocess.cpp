@@ -1,14 +1,16 @@
 // The per-block process call and the record's hand-over between the threads.
-#include "plugin/denormalguard.h"
-#include "plugin/parameterids.h"
-#include "plugin/parametervalues.h"
+#include "core/denormalguard.h"
+#include "core/parameterids.h"
+#include "core/parametervalues.h"
 #include "plugin/processor.h"
 
+#include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace zt {
 
@@ -26,6 +28,77 @@ const double kLevelDivisor = std::pow(2.0, 0.2);
 double levelValue(double peak)
 {
     return std::pow(peak, 0.2) / kLevelDivisor;
+}
+
+// The host's event list as the engine reads it: every event in list order, until the
+// list has no more or refuses one.
+class HostNoteEvents final : public NoteEventSource
+{
+public:
+    explicit HostNoteEvents(IEventList* events)
+        : list(events), count(events ? events->getEventCount() : 0)
+    {
+    }
+
+    bool next(NoteEvent& out) override
+    {
+        Event event{};
+        if (index >= count || list->getEvent(index, event) != kResultOk)
+        {
+            index = count;
+            return false;
+        }
+        ++index;
+        out.frame = event.sampleOffset;
+        out.type = NoteEvent::Other;
+        if (event.type == Event::kNoteOnEvent)
+        {
+            out.type = NoteEvent::NoteOn;
+            out.pitch = event.noteOn.pitch;
+            out.velocity = event.noteOn.velocity;
+        }
+        else if (event.type == Event::kNoteOffEvent)
+        {
+            out.type = NoteEvent::NoteOff;
+            out.pitch = event.noteOff.pitch;
+        }
+        return true;
+    }
+
+private:
+    IEventList* list;
+    int32 count;
+    int32 index = 0;
+};
+
+// Channels 0 and 1 of the first output bus in the engine's sample type; null pointers
+// where the host gave no stereo pair.
+template <typename Sample>
+void stereoChannels(ProcessData& data, Sample*& left, Sample*& right)
+{
+    left = right = nullptr;
+    if (data.numOutputs < 1 || !data.outputs || data.outputs[0].numChannels < 2)
+        return;
+    Sample** channels;
+    if constexpr (std::is_same_v<Sample, Sample64>)
+        channels = data.outputs[0].channelBuffers64;
+    else
+        channels = data.outputs[0].channelBuffers32;
+    if (channels)
+    {
+        left = channels[0];
+        right = channels[1];
+    }
+}
+
+template <typename Sample>
+bool renderInto(SynthVoiceBase& engine, ProcessData& data)
+{
+    HostNoteEvents events(data.inputEvents);
+    Sample* left;
+    Sample* right;
+    stereoChannels(data, left, right);
+    return engine.renderBlock(events, left, right, data.numSamples);
 }
 
 void addOutputValue(IParameterChanges& outputs, ParamID id, double value)
@@ -142,9 +215,11 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
 
     if (data.numOutputs >= 1)
     {
-        const tresult rendered = engineFront->renderBlock(data);
-        if (rendered != kResultOk)
-            return rendered;
+        const bool rendered = activeSampleSize == kSample64
+                                  ? renderInto<Sample64>(*engineFront, data)
+                                  : renderInto<Sample32>(*engineFront, data);
+        if (!rendered)
+            return kResultFalse;
     }
 
     if (data.outputParameterChanges)

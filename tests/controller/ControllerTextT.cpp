@@ -1,6 +1,6 @@
 #include "ControllerFixture.h"
 
-#include "plugin/parametertable.h"
+#include "core/parametertable.h"
 
 #include <cmath>
 #include <limits>

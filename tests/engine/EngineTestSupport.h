@@ -1,10 +1,11 @@
-// Small helpers for the engine tests: a host-side event list and a stereo block.
+// Small helpers for the engine tests: a block's event list and a stereo block.
 #pragma once
 
-#include "pluginterfaces/vst/ivstaudioprocessor.h"
-#include "pluginterfaces/vst/ivstevents.h"
+#include "engine/NoteEvents.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -12,98 +13,77 @@ namespace zt::test {
 
 constexpr unsigned kRate = 44100;
 
-// The event list a host hands to process; getEvent fails from failFrom on, to model a
-// list that cannot deliver.
-class FakeEventList final : public Steinberg::Vst::IEventList
+// A block's events as a host lists them; next() fails from failFrom on, to model a list
+// that cannot deliver. Each render reads it from the start.
+class FakeEventList final : public NoteEventSource
 {
 public:
-    std::vector<Steinberg::Vst::Event> events;
-    Steinberg::int32 failFrom = -1;
+    std::vector<NoteEvent> events;
+    int failFrom = -1;
 
-    explicit FakeEventList(std::vector<Steinberg::Vst::Event> list = {},
-                           Steinberg::int32 failingFrom = -1)
+    explicit FakeEventList(std::vector<NoteEvent> list = {}, int failingFrom = -1)
         : events(std::move(list)), failFrom(failingFrom)
     {
     }
 
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
+    bool next(NoteEvent& e) override
     {
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
+        if (index >= events.size() || (failFrom >= 0 && int(index) >= failFrom))
+            return false;
+        e = events[index++];
+        return true;
     }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    void rewind() { index = 0; }
 
-    Steinberg::int32 PLUGIN_API getEventCount() override
-    {
-        return static_cast<Steinberg::int32>(events.size());
-    }
-    Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index,
-                                           Steinberg::Vst::Event& e) override
-    {
-        if (index < 0 || index >= getEventCount() || (failFrom >= 0 && index >= failFrom))
-            return Steinberg::kResultFalse;
-        e = events[static_cast<size_t>(index)];
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event& e) override
-    {
-        events.push_back(e);
-        return Steinberg::kResultOk;
-    }
+private:
+    std::size_t index = 0;
 };
 
-inline Steinberg::Vst::Event noteOn(Steinberg::int32 offset, Steinberg::int16 pitch,
-                                    float velocity = 1.0f)
+inline NoteEvent noteOn(std::int32_t offset, std::int16_t pitch, float velocity = 1.0f)
 {
-    Steinberg::Vst::Event e{};
-    e.type = Steinberg::Vst::Event::kNoteOnEvent;
-    e.sampleOffset = offset;
-    e.noteOn.pitch = pitch;
-    e.noteOn.velocity = velocity;
-    e.noteOn.noteId = -1;
+    NoteEvent e;
+    e.type = NoteEvent::NoteOn;
+    e.frame = offset;
+    e.pitch = pitch;
+    e.velocity = velocity;
     return e;
 }
 
-inline Steinberg::Vst::Event noteOff(Steinberg::int32 offset, Steinberg::int16 pitch)
+inline NoteEvent noteOff(std::int32_t offset, std::int16_t pitch)
 {
-    Steinberg::Vst::Event e{};
-    e.type = Steinberg::Vst::Event::kNoteOffEvent;
-    e.sampleOffset = offset;
-    e.noteOff.pitch = pitch;
-    e.noteOff.noteId = -1;
+    NoteEvent e;
+    e.type = NoteEvent::NoteOff;
+    e.frame = offset;
+    e.pitch = pitch;
     return e;
 }
 
-// Two output channels of one block, wired into a ProcessData as the host would.
+// Two output channels of one block and its events.
 template <typename T>
 struct StereoBlock
 {
     std::vector<T> left, right;
-    T* channels[2];
-    Steinberg::Vst::AudioBusBuffers bus;
-    Steinberg::Vst::ProcessData data;
+    FakeEventList* events;
 
-    explicit StereoBlock(int frames, Steinberg::Vst::IEventList* events = nullptr)
-        : left(static_cast<size_t>(frames), T(-7)), right(static_cast<size_t>(frames), T(-7))
+    explicit StereoBlock(int frames, FakeEventList* blockEvents = nullptr)
+        : left(static_cast<size_t>(frames), T(-7)), right(static_cast<size_t>(frames), T(-7)),
+          events(blockEvents)
     {
-        channels[0] = left.data();
-        channels[1] = right.data();
-        bus.numChannels = 2;
-        if constexpr (sizeof(T) == 4)
-            bus.channelBuffers32 = channels;
-        else
-            bus.channelBuffers64 = channels;
-        data.symbolicSampleSize =
-            sizeof(T) == 4 ? Steinberg::Vst::kSample32 : Steinberg::Vst::kSample64;
-        data.numSamples = frames;
-        data.numOutputs = 1;
-        data.outputs = &bus;
-        data.inputEvents = events;
     }
     StereoBlock(const StereoBlock&) = delete;
     StereoBlock& operator=(const StereoBlock&) = delete;
 };
+
+// The block through an engine front, as a shell plays it.
+template <typename Front, typename T>
+bool renderBlock(Front& front, StereoBlock<T>& block)
+{
+    FakeEventList none;
+    FakeEventList& events = block.events ? *block.events : none;
+    events.rewind();
+    return front.renderBlock(events, block.left.data(), block.right.data(),
+                             static_cast<std::int32_t>(block.left.size()));
+}
 
 template <typename T>
 bool allFinite(const std::vector<T>& samples)

@@ -95,20 +95,20 @@ TYPED_TEST(FrameSinesT, BatchedSinesKeepEveryBitOfLayerByLayerSines)
             const auto& events = s.events[block];
             for (int j = 0; j < test::Scenario::kBlockSize; ++j)
             {
-                for (; next < events.size() && events[next].sampleOffset <= j; ++next)
+                for (; next < events.size() && events[next].frame <= j; ++next)
                 {
                     const auto& e = events[next];
-                    if (e.type == Steinberg::Vst::Event::kNoteOnEvent)
+                    if (e.type == NoteEvent::NoteOn)
                     {
-                        const auto pitch = static_cast<unsigned>(e.noteOn.pitch);
-                        const float scaled = e.noteOn.velocity * 127;
+                        const auto pitch = static_cast<unsigned>(e.pitch);
+                        const float scaled = e.velocity * 127;
                         batched->synth.noteOn(pitch, truncateToU32(scaled + 0.5));
                         layered->synth.noteOn(pitch, truncateToU32(scaled + 0.5));
                     }
                     else
                     {
-                        batched->synth.noteOff(static_cast<unsigned>(e.noteOff.pitch));
-                        layered->synth.noteOff(static_cast<unsigned>(e.noteOff.pitch));
+                        batched->synth.noteOff(static_cast<unsigned>(e.pitch));
+                        layered->synth.noteOff(static_cast<unsigned>(e.pitch));
                     }
                 }
                 T l, r;

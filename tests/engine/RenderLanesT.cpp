@@ -57,23 +57,23 @@ std::vector<T> renderWithLanes(const test::Scenario& s, unsigned minimumFrames)
         std::size_t next = 0;
         for (int j = 0; j < kBlock;)
         {
-            for (; next < events.size() && events[next].sampleOffset <= j; ++next)
+            for (; next < events.size() && events[next].frame <= j; ++next)
             {
                 const auto& e = events[next];
-                if (e.type == Steinberg::Vst::Event::kNoteOnEvent)
+                if (e.type == NoteEvent::NoteOn)
                 {
-                    synth.noteOn(static_cast<unsigned>(e.noteOn.pitch),
-                                 truncateToU32(e.noteOn.velocity * 127 + 0.5));
+                    synth.noteOn(static_cast<unsigned>(e.pitch),
+                                 truncateToU32(e.velocity * 127 + 0.5));
                     continue;
                 }
-                const auto pitch = static_cast<unsigned>(e.noteOff.pitch);
+                const auto pitch = static_cast<unsigned>(e.pitch);
                 synth.noteOff(pitch);
                 ++stamp;
                 for (unsigned i = 0; i < synth.maxVoices; ++i)
                     if (synth.voices[i].frequency == synth.noteFrequency[pitch & 127])
                         synth.releaseTime[i] = stamp;
             }
-            const int end = next < events.size() ? events[next].sampleOffset : kBlock;
+            const int end = next < events.size() ? events[next].frame : kBlock;
             synth.renderFrames(left, right, unsigned(end - j));
             for (int i = 0; i < end - j; ++i)
             {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "engine/ZTsynthVoice.h"
-#include "plugin/parametertable.h"
-#include "plugin/parametervalues.h"
+#include "core/parametertable.h"
+#include "core/parametervalues.h"
 
 #include "EngineTestSupport.h"
 
@@ -21,8 +21,8 @@ struct Scenario
 {
     static constexpr int kBlockSize = 192;
     unsigned sampleRate = 48000;
-    std::vector<SynthParameters> records;                   // one per block
-    std::vector<std::vector<Steinberg::Vst::Event>> events; // one list per block
+    std::vector<SynthParameters> records;       // one per block
+    std::vector<std::vector<NoteEvent>> events; // one list per block
 };
 
 // Every parameter at a random normalized value; layer A always plays so that no session
@@ -63,7 +63,7 @@ inline Scenario randomScenario(std::uint32_t seed, int blocks)
         record.layers[0].enabled = true;
         s.records.push_back(record);
 
-        std::vector<Steinberg::Vst::Event> list;
+        std::vector<NoteEvent> list;
         const int n = eventCount(random);
         std::vector<int> offsets;
         for (int k = 0; k < n; ++k)
@@ -73,14 +73,14 @@ inline Scenario randomScenario(std::uint32_t seed, int blocks)
         {
             if (!held.empty() && coin(random) == 0)
             {
-                list.push_back(noteOff(at, static_cast<Steinberg::int16>(held.front())));
+                list.push_back(noteOff(at, static_cast<std::int16_t>(held.front())));
                 held.erase(held.begin());
             }
             else
             {
                 const int p = pitch(random);
                 held.push_back(p);
-                list.push_back(noteOn(at, static_cast<Steinberg::int16>(p),
+                list.push_back(noteOn(at, static_cast<std::int16_t>(p),
                                       static_cast<float>(0.1 + 0.9 * unit(random))));
             }
         }
@@ -102,7 +102,7 @@ std::vector<T> renderScenario(const Scenario& s)
         voice->updateParameters(s.records[b]);
         FakeEventList events(s.events[b]);
         StereoBlock<T> block(Scenario::kBlockSize, &events);
-        voice->renderBlock(block.data);
+        renderBlock(*voice, block);
         for (int j = 0; j < Scenario::kBlockSize; ++j)
         {
             out.push_back(block.left[static_cast<std::size_t>(j)]);

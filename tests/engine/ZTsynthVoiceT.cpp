@@ -1,6 +1,6 @@
 #include "engine/ZTsynthVoice.h"
 
-#include "plugin/parametervalues.h"
+#include "core/parametervalues.h"
 
 #include "EngineTestSupport.h"
 
@@ -15,12 +15,12 @@
 namespace zt {
 namespace {
 
-using Steinberg::Vst::Event;
 using test::FakeEventList;
 using test::kRate;
 using test::noteOff;
 using test::noteOn;
 using test::StereoBlock;
+using zt::NoteEvent;
 
 // Layer A starts a quarter cycle in, so a note's first frame is already loud.
 SynthParameters quarterPhaseRecord()
@@ -48,7 +48,7 @@ protected:
             voice->updateParameters(quarterPhaseRecord());
             // The chord may have pulled the limiter down; a second of silence lifts it.
             StereoBlock<T> silence(int(kRate) + 16);
-            voice->renderBlock(silence.data);
+            test::renderBlock(*voice, silence);
             return voice;
         }();
         return std::make_unique<Voice>(*prototype);
@@ -58,7 +58,7 @@ protected:
     static std::unique_ptr<StereoBlock<T>> render(Voice& voice, FakeEventList& events, int frames)
     {
         auto block = std::make_unique<StereoBlock<T>>(frames, &events);
-        EXPECT_EQ(voice.renderBlock(block->data), Steinberg::kResultOk);
+        EXPECT_TRUE(test::renderBlock(voice, *block));
         return block;
     }
 };
@@ -96,12 +96,12 @@ TYPED_TEST(ZTsynthVoiceT, RenderedNoteHasItsPeriodAndLevel)
 TYPED_TEST(ZTsynthVoiceT, EventsAtBlockEdges)
 {
     constexpr int kFrames = 32;
-    Event data{};
-    data.type = Event::kDataEvent;
+    NoteEvent data;
+    data.type = NoteEvent::Other;
     struct Case
     {
         const char* name;
-        std::vector<Event> events;
+        std::vector<NoteEvent> events;
         int failFrom;
         int firstSound; // -1: the block stays silent
         unsigned activeAfter;
@@ -161,7 +161,7 @@ TYPED_TEST(ZTsynthVoiceT, VelocityRoundsHalfUpFromASinglePrecisionProduct)
 
 TYPED_TEST(ZTsynthVoiceT, PitchUsesItsLowEightBits)
 {
-    for (const Steinberg::int16 pitch : {45, 173, 301, -83})
+    for (const std::int16_t pitch : {45, 173, 301, -83})
     {
         SCOPED_TRACE(pitch);
         auto voice = TestFixture::make();
@@ -317,14 +317,14 @@ TYPED_TEST(ZTsynthVoiceT, AnyBuildableRecordRendersFiniteLimitedSamples)
         voice->updateParameters(parameters);
 
         FakeEventList events;
-        for (const Steinberg::int16 note : {0, 30, 45, 90, 127})
+        for (const std::int16_t note : {0, 30, 45, 90, 127})
             events.events.push_back(noteOn(0, note));
         for (int blockIndex = 0; blockIndex < 6; ++blockIndex)
         {
             const auto block = TestFixture::render(*voice, events, 512);
             events.events.clear();
             if (blockIndex == 2)
-                for (const Steinberg::int16 note : {0, 30, 45, 90, 127})
+                for (const std::int16_t note : {0, 30, 45, 90, 127})
                     events.events.push_back(noteOff(0, note));
             for (const auto* channel : {&block->left, &block->right})
                 for (TypeParam s : *channel)

@@ -7,7 +7,7 @@
 #include "FuzzInput.h"
 #include "FuzzTarget.h"
 
-#include "plugin/parametertable.h"
+#include "core/parametertable.h"
 
 #include "public.sdk/source/vst/hosting/eventlist.h"
 #include "public.sdk/source/vst/hosting/parameterchanges.h"

@@ -5,8 +5,8 @@
 #include "FuzzTarget.h"
 
 #include "plugin/componentstate.h"
-#include "plugin/parametertable.h"
-#include "plugin/parametervalues.h"
+#include "core/parametertable.h"
+#include "core/parametervalues.h"
 
 #include <cstring>
 

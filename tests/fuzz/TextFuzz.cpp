@@ -5,7 +5,7 @@
 #include "FuzzTarget.h"
 
 #include "controller/pantext.h"
-#include "plugin/parametertable.h"
+#include "core/parametertable.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #include "core/bundle.h"
 #include "core/component.h"
 #include "core/text.h"
-#include "plugin/parametertable.h"
+#include "core/parametertable.h"
 
 #include "public.sdk/source/common/memorystream.h"
 

@@ -1,7 +1,7 @@
 // The parameter and unit table written out once more by hand, independently of the
 // code that derives it: globals and layer A in full, layers B to D by their rules, the
 // registration order and the unit tree.
-#include "plugin/parametertable.h"
+#include "core/parametertable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The processor's conversions from normalized values to engine values: each case
 // starts from the starting record and names the one field its value must change.
-#include "plugin/parametervalues.h"
+#include "core/parametervalues.h"
 
 #include <gtest/gtest.h>
 

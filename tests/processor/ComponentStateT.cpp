@@ -4,7 +4,7 @@
 #include "StateImage.h"
 
 #include "plugin/componentstate.h"
-#include "plugin/parametervalues.h"
+#include "core/parametervalues.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "StateImage.h"
 
 #include "controller/controller.h"
-#include "plugin/parameterids.h"
-#include "plugin/parametertable.h"
-#include "plugin/parametervalues.h"
+#include "core/parameterids.h"
+#include "core/parametertable.h"
+#include "core/parametervalues.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // past a buffer, never a non-finite, oversized or subnormal sample.
 #include "ProcessorTestSupport.h"
 
-#include "plugin/parameterids.h"
+#include "core/parameterids.h"
 
 #include <gtest/gtest.h>
 

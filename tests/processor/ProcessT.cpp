@@ -3,8 +3,8 @@
 // make that a tidy host would not.
 #include "ProcessorTestSupport.h"
 
-#include "plugin/parameterids.h"
-#include "plugin/parametervalues.h"
+#include "core/parameterids.h"
+#include "core/parametervalues.h"
 
 #include <gtest/gtest.h>
 
@@ -144,10 +144,10 @@ TEST(Process, RenderingNeedsAnOutputBusAndStopsAtAFailure)
     }
     {
         ActiveProcessor p;
-        p.log.renderResult = kInternalError;
+        p.log.renderSucceeds = false;
         TestBlock block;
         block.bus.silenceFlags = 0;
-        EXPECT_EQ(p.processor->process(block.data), kInternalError);
+        EXPECT_EQ(p.processor->process(block.data), kResultFalse);
         EXPECT_EQ(p.log.renders, 1);
         EXPECT_TRUE(block.outputIds().empty());
         EXPECT_EQ(block.bus.silenceFlags, 0u);

@@ -3,8 +3,8 @@
 #include "ProcessorTestSupport.h"
 #include "StateImage.h"
 
-#include "plugin/parameterids.h"
-#include "plugin/parametervalues.h"
+#include "core/parameterids.h"
+#include "core/parametervalues.h"
 
 #include <gtest/gtest.h>
 

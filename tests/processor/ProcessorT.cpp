@@ -2,7 +2,7 @@
 // sample sizes, the SDK defaults it keeps, activation and its life cycle.
 #include "ProcessorTestSupport.h"
 
-#include "plugin/parametervalues.h"
+#include "core/parametervalues.h"
 #include "plugin/pluginids.h"
 
 #include "pluginterfaces/base/ustring.h"

@@ -4,7 +4,7 @@
 
 #include "engine/SynthVoiceBase.h"
 #include "plugin/processor.h"
-#include "plugin/synthparameters.h"
+#include "core/synthparameters.h"
 
 #include "pluginterfaces/base/ibstream.h"
 #include "public.sdk/source/vst/hosting/eventlist.h"
@@ -105,7 +105,7 @@ struct EngineLog
     Steinberg::int32 lastRenderSamples = -1;
 
     // What the next engine reports.
-    Steinberg::tresult renderResult = Steinberg::kResultOk;
+    bool renderSucceeds = true;
     double leftPeak = 0.0;
     double rightPeak = 0.0;
     unsigned maxVoices = 16;
@@ -123,13 +123,13 @@ public:
     }
     ~FakeEngine() override { ++log.destroyed; }
 
-    Steinberg::tresult renderBlock(Steinberg::Vst::ProcessData& data) override
+    bool renderBlock(NoteEventSource&, float*, float*, std::int32_t frames) override
     {
-        ++log.renders;
-        log.lastRenderSamples = data.numSamples;
-        leftPeakLevel = log.leftPeak;
-        rightPeakLevel = log.rightPeak;
-        return log.renderResult;
+        return logRender(frames);
+    }
+    bool renderBlock(NoteEventSource&, double*, double*, std::int32_t frames) override
+    {
+        return logRender(frames);
     }
     void updateParameters(const SynthParameters& parameters) override
     {
@@ -141,6 +141,15 @@ public:
 
 private:
     EngineLog& log;
+
+    bool logRender(std::int32_t frames)
+    {
+        ++log.renders;
+        log.lastRenderSamples = frames;
+        leftPeakLevel = log.leftPeak;
+        rightPeakLevel = log.rightPeak;
+        return log.renderSucceeds;
+    }
 };
 
 // A processor whose engine front is the stand-in above.

@@ -4,8 +4,8 @@
 #include "ProcessorTestSupport.h"
 
 #include "plugin/componentstate.h"
-#include "plugin/parameterids.h"
-#include "plugin/parametervalues.h"
+#include "core/parameterids.h"
+#include "core/parametervalues.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "ProcessorTestSupport.h"
 
 #include "plugin/componentstate.h"
-#include "plugin/parametertable.h"
-#include "plugin/parametervalues.h"
+#include "core/parametertable.h"
+#include "core/parametervalues.h"
 
 #include <gtest/gtest.h>
 

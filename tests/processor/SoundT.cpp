@@ -2,7 +2,7 @@
 // harmonics, and the first note after activation at its level.
 #include "ProcessorTestSupport.h"
 
-#include "plugin/parameterids.h"
+#include "core/parameterids.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // under test, so that a field in the wrong place or order shows up as a wrong byte.
 #pragma once
 
-#include "plugin/synthparameters.h"
+#include "core/synthparameters.h"
 
 #include <cstdint>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "StereoWav.h"
 #include "ZthostRun.h"
 
-#include "plugin/parametervalues.h"
+#include "core/parametervalues.h"
 #include "plugin/pluginids.h"
 
 #include <gtest/gtest.h>
