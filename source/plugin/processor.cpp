@@ -1,8 +1,6 @@
 #include "plugin/processor.h"
 
-#include "engine/ZTsynthVoice.h"
 #include "plugin/componentstate.h"
-#include "core/parametervalues.h"
 #include "plugin/pluginids.h"
 
 namespace zt {
@@ -11,16 +9,11 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 Processor::Processor()
-    : parameters(makeDefaultSynthParameters()), loadedRecords(NumberedRecord{parameters, 0}),
-      publishedRecords(NumberedRecord{parameters, 0}), lastLoaded(parameters)
 {
     setControllerClass(kControllerUID);
 }
 
-Processor::~Processor()
-{
-    delete engineFront;
-}
+Processor::~Processor() = default;
 
 FUnknown* Processor::createInstance(void*)
 {
@@ -60,15 +53,15 @@ SynthVoiceBase* Processor::createEngineFront(int32 symbolicSampleSize, unsigned 
                                              VoiceLimit voiceLimit)
 {
     if (symbolicSampleSize == kSample32)
-        return new ZTsynthVoice<float>(sampleRate, voiceLimit);
+        return zt::createEngineFront(SampleType::Float32, sampleRate, voiceLimit);
     if (symbolicSampleSize == kSample64)
-        return new ZTsynthVoice<double>(sampleRate, voiceLimit);
+        return zt::createEngineFront(SampleType::Float64, sampleRate, voiceLimit);
     return nullptr;
 }
 
 tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup)
 {
-    if (engineFront)
+    if (core.engine())
         return kResultFalse;
     return AudioEffect::setupProcessing(setup);
 }
@@ -77,12 +70,11 @@ tresult PLUGIN_API Processor::setActive(TBool state)
 {
     if (!state)
     {
-        delete engineFront;
-        engineFront = nullptr;
+        core.stop();
         return kResultOk;
     }
     // A second activation keeps the running engine and its sounding notes.
-    if (engineFront)
+    if (core.engine())
         return kResultOk;
 
     // The engine counts in whole hertz; a rate below 1 Hz (or none at all) would give
@@ -98,40 +90,23 @@ tresult PLUGIN_API Processor::setActive(TBool state)
     if (!engine)
         return kInvalidArgument;
     activeSampleSize = processSetup.symbolicSampleSize;
-
-    // No process call runs during activation, so the record is ours here: a state loaded
-    // while inactive (or not yet taken by a process call) goes in before the engine
-    // hears of it.
-    if (takeLoadedRecord())
-        publishRecord();
-    engineFront = engine;
-    engineFront->updateParameters(parameters);
+    core.start(engine);
     return kResultOk;
 }
 
 tresult PLUGIN_API Processor::setState(IBStream* state)
 {
     // Read into a copy: a stream that fails half-way changes nothing.
-    SynthParameters loaded = lastLoaded;
+    SynthParameters loaded = core.lastLoaded();
     if (!readComponentState(state, loaded))
         return kResultFalse;
-
-    lastLoaded = loaded;
-    ++loadCount;
-    loadedRecords.writeSlot() = NumberedRecord{loaded, loadCount};
-    loadedRecords.publish();
+    core.load(loaded);
     return kResultOk;
 }
 
 tresult PLUGIN_API Processor::getState(IBStream* state)
 {
-    publishedRecords.fetch();
-    const NumberedRecord& processed = publishedRecords.readSlot();
-    // Until a process call has taken the newest load, that load is the truth (hosts
-    // save right after loading, without processing in between).
-    const SynthParameters& newest =
-        processed.loadNumber == loadCount ? processed.record : lastLoaded;
-    return writeComponentState(state, newest) ? kResultOk : kResultFalse;
+    return writeComponentState(state, core.newestRecord()) ? kResultOk : kResultFalse;
 }
 
 } // namespace zt

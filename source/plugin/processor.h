@@ -1,15 +1,13 @@
 // The audio processor component: buses, set-up, activation, the per-block process
-// call and the component state. It owns the parameter record and, while active, one
-// engine front built for the host's sample size and rate.
+// call and the component state, as VST 3 speaks them, over the format-free instrument
+// core (the parameter record and, while active, one engine front built for the host's
+// sample size and rate).
 #pragma once
 
+#include "core/instrumentcore.h"
 #include "engine/SynthVoiceBase.h"
-#include "core/synthparameters.h"
-#include "core/triplebuffer.h"
 
 #include "public.sdk/source/vst/vstaudioeffect.h"
-
-#include <cstdint>
 
 namespace zt {
 
@@ -57,35 +55,13 @@ protected:
                                               unsigned sampleRate, VoiceLimit voiceLimit);
 
 private:
-    // A record as it travels between the threads, with the number of the setState that
-    // produced it (or that the process calls started from).
-    struct NumberedRecord
-    {
-        SynthParameters record;
-        std::uint64_t loadNumber;
-    };
-
-    // Audio side (process; activation while no process call runs).
-    bool takeLoadedRecord();
+    // Audio side (process).
     void applyParameterChanges(Steinberg::Vst::IParameterChanges& changes);
-    void publishRecord();
     void sendOutputValues(Steinberg::Vst::IParameterChanges& outputs);
     static void silenceOutputs(Steinberg::Vst::ProcessData& data);
 
-    SynthVoiceBase* engineFront = nullptr;
+    InstrumentCore core;
     Steinberg::int32 activeSampleSize = Steinberg::Vst::kSample32; // the engine front's
-    SynthParameters parameters;                                    // the live record, audio side
-    std::uint64_t parametersLoadNumber = 0;
-
-    // setState -> process: the newest loaded record, taken at the start of a process call.
-    TripleBuffer<NumberedRecord> loadedRecords;
-    // process -> getState: the live record as the last process call left it.
-    TripleBuffer<NumberedRecord> publishedRecords;
-
-    // Main side: what the last successful setState loaded and its number. getState
-    // prefers it until a process call has taken that load.
-    SynthParameters lastLoaded;
-    std::uint64_t loadCount = 0;
 };
 
 } // namespace zt

@@ -1,14 +1,11 @@
 // The per-block process call and the record's hand-over between the threads.
 #include "core/denormalguard.h"
 #include "core/parameterids.h"
-#include "core/parametervalues.h"
 #include "plugin/processor.h"
 
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -19,16 +16,7 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-constexpr double kVoiceScale = 1.0 / 16.0;
 constexpr uint64 kStereoSilent = 3;
-
-// (peak / 2)^0.2 as pow(peak, 0.2) / pow(2, 0.2), the divisor computed once at load.
-const double kLevelDivisor = std::pow(2.0, 0.2);
-
-double levelValue(double peak)
-{
-    return std::pow(peak, 0.2) / kLevelDivisor;
-}
 
 // The host's event list as the engine reads it: every event in list order, until the
 // list has no more or refuses one.
@@ -113,22 +101,6 @@ void addOutputValue(IParameterChanges& outputs, ParamID id, double value)
 
 } // namespace
 
-bool Processor::takeLoadedRecord()
-{
-    if (!loadedRecords.fetch())
-        return false;
-    const NumberedRecord& loaded = loadedRecords.readSlot();
-    parameters = loaded.record;
-    parametersLoadNumber = loaded.loadNumber;
-    return true;
-}
-
-void Processor::publishRecord()
-{
-    publishedRecords.writeSlot() = NumberedRecord{parameters, parametersLoadNumber};
-    publishedRecords.publish();
-}
-
 void Processor::applyParameterChanges(IParameterChanges& changes)
 {
     // Only the last point of each queue counts: the engine takes one record per block.
@@ -141,21 +113,18 @@ void Processor::applyParameterChanges(IParameterChanges& changes)
         const int32 pointCount = queue->getPointCount();
         int32 sampleOffset = 0;
         ParamValue value = 0.0;
-        // A NaN or infinite value (no normalized value at all) would reach the output as
-        // NaN; such a point is dropped like a failed fetch. A finite value outside [0, 1]
-        // is a host's mistake that must not drive the engine beyond full scale.
-        if (pointCount > 0 && queue->getPoint(pointCount - 1, sampleOffset, value) == kResultTrue &&
-            std::isfinite(value))
-            applyParameterValue(parameters, queue->getParameterId(), std::clamp(value, 0.0, 1.0));
+        if (pointCount > 0 && queue->getPoint(pointCount - 1, sampleOffset, value) == kResultTrue)
+            core.setParameter(queue->getParameterId(), value);
     }
 }
 
 void Processor::sendOutputValues(IParameterChanges& outputs)
 {
-    addOutputValue(outputs, spiMaxVoices, engineFront->getMaxVoices() * kVoiceScale);
-    addOutputValue(outputs, spiActiveVoices, engineFront->getActiveVoices() * kVoiceScale);
-    addOutputValue(outputs, spiLeftLevel, levelValue(engineFront->leftPeakLevel));
-    addOutputValue(outputs, spiRightLevel, levelValue(engineFront->rightPeakLevel));
+    const InstrumentCore::Outputs values = core.outputs();
+    addOutputValue(outputs, spiMaxVoices, values.maxVoices);
+    addOutputValue(outputs, spiActiveVoices, values.activeVoices);
+    addOutputValue(outputs, spiLeftLevel, values.leftLevel);
+    addOutputValue(outputs, spiRightLevel, values.rightLevel);
 }
 
 void Processor::silenceOutputs(ProcessData& data)
@@ -188,30 +157,24 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
         return kInvalidArgument;
     // Buffers of the other sample size are half or twice as long as the engine would
     // write: refuse the call before anything is touched.
-    if (engineFront && data.symbolicSampleSize != activeSampleSize)
+    if (core.engine() && data.symbolicSampleSize != activeSampleSize)
         return kInvalidArgument;
     const DenormalGuard denormalsOff;
 
     // A state loaded on the main thread goes in first, then this block's changes on top.
-    bool recordChanged = takeLoadedRecord();
+    core.beginBlock(data.inputParameterChanges != nullptr);
     if (data.inputParameterChanges)
-    {
         applyParameterChanges(*data.inputParameterChanges);
-        recordChanged = true;
-    }
-    if (recordChanged)
-        publishRecord();
+    core.endParameters();
 
     // Hosts are not meant to process an inactive component; those that do get the
     // changes kept and silence back.
+    SynthVoiceBase* engineFront = core.engine();
     if (!engineFront)
     {
         silenceOutputs(data);
         return kResultOk;
     }
-
-    if (recordChanged)
-        engineFront->updateParameters(parameters);
 
     if (data.numOutputs >= 1)
     {
