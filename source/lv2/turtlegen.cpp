@@ -95,8 +95,8 @@ void writeControl(std::FILE* f, const PortDescriptor& p)
     case PortScale::Enumeration:
         std::fprintf(f, "        lv2:portProperty lv2:integer, lv2:enumeration ;\n");
         for (int i = 0; i < 5; ++i)
-            std::fprintf(f, "        lv2:scalePoint [ rdfs:label %s ; rdf:value %s ] ;\n",
-                         quoted(kWaveformNames[i]).c_str(), decimal(i).c_str());
+            std::fprintf(f, "        lv2:scalePoint [ rdfs:label %s ; rdf:value %d ] ;\n",
+                         quoted(kWaveformNames[i]).c_str(), i);
         break;
     }
     if (p.unit)
