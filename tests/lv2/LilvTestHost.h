@@ -215,7 +215,8 @@ private:
         {
             lv2_atom_forge_frame_time(&forge, e.frame);
             lv2_atom_forge_atom(&forge, std::uint32_t(e.bytes.size()), services.id(e.atomType));
-            lv2_atom_forge_write(&forge, e.bytes.data(), std::uint32_t(e.bytes.size()));
+            if (!e.bytes.empty()) // an empty body has no bytes (and data() may be null)
+                lv2_atom_forge_write(&forge, e.bytes.data(), std::uint32_t(e.bytes.size()));
         }
         lv2_atom_forge_pop(&forge, &frame);
     }
