@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole job from a fresh machine: install the packages, build, install the bundle
-# and its factory presets to ~/.vst3 (or PREFIX), show what the installed module and
-# presets offer and render a demo through it.
+# and its factory presets to ~/.vst3 (or PREFIX) and the LV2 bundle to ~/.lv2 (or
+# PREFIX/lib/lv2), show what the installed modules and presets offer and render a demo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,3 +16,7 @@ bundle="$prefix/ztSynth.vst3"
 ./build/host/zthost info "$bundle"
 ./build/host/zthost preset list "$prefix/presets"
 ./build/host/zthost render "$bundle" -o demo.wav
+
+lv2_dir="$HOME/.lv2"
+if [ "$prefix" != "$HOME/.vst3" ]; then lv2_dir="$prefix/lib/lv2"; fi
+LV2_PATH="$lv2_dir:/usr/lib/lv2" lv2info urn:ventrik:ztsynth

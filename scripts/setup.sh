@@ -21,6 +21,7 @@ packages=(
     libtinyxml2-dev                 # the meta info inside .vstpreset files
     sox                             # spectrograms of the preset gallery
     abcmidi midicsv                 # MIDI files written and read by other programs, for zthost's tests
+    lv2-dev liblilv-dev lilv-utils sordi  # the LV2 bundle: its headers, the test host, lv2info, sord_validate
 )
 
 missing=()
