@@ -92,6 +92,7 @@ void InstrumentCore::publishRecord()
 void InstrumentCore::beginBlock(bool valuesFollow)
 {
     changed = valuesFollow;
+    firstPiece = true;
     if (loadedRecords.fetch())
     {
         takeLoadedRecord();
@@ -114,6 +115,7 @@ void InstrumentCore::endParameters()
 {
     if (!changed)
         return;
+    changed = false;
     publishRecord();
     if (engineFront)
         engineFront->updateParameters(parameters);
@@ -122,7 +124,7 @@ void InstrumentCore::endParameters()
 InstrumentCore::Outputs InstrumentCore::outputs() const
 {
     return {engineFront->getActiveVoices() * kVoiceScale, engineFront->getMaxVoices() * kVoiceScale,
-            levelValue(engineFront->leftPeakLevel), levelValue(engineFront->rightPeakLevel)};
+            levelValue(leftPeak), levelValue(rightPeak)};
 }
 
 } // namespace zt

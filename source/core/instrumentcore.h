@@ -8,6 +8,7 @@
 #include "core/triplebuffer.h"
 #include "engine/SynthVoiceBase.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace zt {
@@ -67,7 +68,24 @@ public:
     void setParameter(ParamId id, double normalized);
     void endParameters();
 
-    // The output values after a rendered block. Audio thread, with an engine running.
+    // Renders frames through the engine front with their note events (see
+    // SynthVoiceBase::renderBlock). A block may render in pieces; the output levels are
+    // those of all its pieces. Audio thread, with an engine running.
+    template <typename Sample>
+    bool render(NoteEventSource& events, Sample* left, Sample* right, std::int32_t frames)
+    {
+        if (!engineFront->renderBlock(events, left, right, frames))
+            return false;
+        leftPeak = firstPiece ? engineFront->leftPeakLevel
+                              : std::max(leftPeak, engineFront->leftPeakLevel);
+        rightPeak = firstPiece ? engineFront->rightPeakLevel
+                               : std::max(rightPeak, engineFront->rightPeakLevel);
+        firstPiece = false;
+        return true;
+    }
+
+    // The output values after a rendered block (the levels of the last block rendered).
+    // Audio thread, with an engine running.
     Outputs outputs() const;
 
 private:
@@ -85,7 +103,10 @@ private:
     SynthVoiceBase* engineFront = nullptr;
     SynthParameters parameters; // the live record, audio side
     std::uint64_t parametersLoadNumber = 0;
-    bool changed = false; // in this block
+    bool changed = false;   // since the last endParameters
+    bool firstPiece = true; // no render yet in this block
+    double leftPeak = 0.0;  // of the last block rendered
+    double rightPeak = 0.0;
 
     // load -> blocks: the newest loaded record, taken at the start of a block.
     TripleBuffer<NumberedRecord> loadedRecords;

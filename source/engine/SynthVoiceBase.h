@@ -46,6 +46,10 @@ public:
 
     // Voices now sounding, 0..16. Audio thread.
     virtual unsigned getActiveVoices() = 0;
+
+    // Ends every sound at once; settings stay. Audio thread, or the thread that owns the
+    // engine while no block runs.
+    virtual void silenceAll() = 0;
 };
 
 } // namespace zt

@@ -101,6 +101,9 @@ public:
     // Audio thread.
     unsigned getActiveVoices() override { return synth.countActiveVoices(); }
 
+    // Audio thread, or the owning thread while no block runs.
+    void silenceAll() override { synth.silenceAll(); }
+
     // r^pitch by square-and-multiply: exact powers of the one shared ratio, no pow.
     // Any thread.
     static double pitchFactor(int semitones)

@@ -2,7 +2,6 @@
 
 #include "controller/midimapping.h"
 #include "core/denormalguard.h"
-#include "core/parametervalues.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/log/log.h>
@@ -20,12 +19,10 @@ namespace zt::lv2 {
 
 namespace {
 
-// Meters read as the VST 3 processor sends them: (peak / 2)^0.2.
-const double kLevelDivisor = std::pow(2.0, 0.2);
+constexpr double kVoices = 16; // the core's voice counts are over 16
 
-float meterLevel(double peak)
+float meterLevel(double level)
 {
-    const double level = std::pow(peak, 0.2) / kLevelDivisor;
     return std::isfinite(level) ? static_cast<float>(std::clamp(level, 0.0, 1.0)) : 0.0f;
 }
 
@@ -86,27 +83,26 @@ SynthInstance* SynthInstance::create(double sampleRate, const LV2_Feature* const
         return nullptr;
     }
     const auto rate = static_cast<unsigned>(std::lround(sampleRate));
-    auto* instance =
-        new (std::nothrow) SynthInstance(rate, map->map(map->handle, LV2_ATOM__Sequence),
-                                         map->map(map->handle, LV2_MIDI__MidiEvent));
-    if (instance == nullptr || !instance->engine || !instance->scratch)
+    std::unique_ptr<SynthInstance> instance;
+    try
+    {
+        instance.reset(new SynthInstance(map->map(map->handle, LV2_ATOM__Sequence),
+                                         map->map(map->handle, LV2_MIDI__MidiEvent)));
+        instance->core.start(createEngineFront(SampleType::Float32, rate, VoiceLimit::Measured));
+    }
+    catch (const std::bad_alloc&)
     {
         lv2_log_error(&logger, "ztSynth: out of memory; not loading\n");
-        delete instance;
         return nullptr;
     }
-    return instance;
+    return instance.release();
 }
 
-SynthInstance::SynthInstance(unsigned sampleRate, LV2_URID sequence, LV2_URID midiEvent)
+SynthInstance::SynthInstance(LV2_URID sequence, LV2_URID midiEvent)
     : ports(portTable()), sequenceType(sequence), midiEventType(midiEvent),
-      record(makeDefaultSynthParameters()),
-      engine(new (std::nothrow) ZTsynthVoice<float>(sampleRate, VoiceLimit::Measured)),
-      scratch(new (std::nothrow) float[2 * kMaxChunk])
+      scratch(new float[2 * kMaxChunk])
 {
     std::fill(std::begin(lastSeen), std::end(lastSeen), std::numeric_limits<float>::quiet_NaN());
-    if (engine)
-        engine->updateParameters(record);
 }
 
 void SynthInstance::connect(std::uint32_t port, void* data)
@@ -125,13 +121,11 @@ void SynthInstance::connect(std::uint32_t port, void* data)
 
 void SynthInstance::reset()
 {
-    engine->synth.silenceAll();
-    leftPeak = rightPeak = 0.0;
+    core.engine()->silenceAll();
 }
 
-bool SynthInstance::readControlInputs()
+void SynthInstance::readControlInputs()
 {
-    bool changed = false;
     for (std::uint32_t i = 0; i < kControlInputCount; ++i)
     {
         if (controlInputs[i] == nullptr)
@@ -145,22 +139,19 @@ bool SynthInstance::readControlInputs()
         if (!normalizedFromPlain(ports[i], value, normalized))
             continue;
         lastSeen[i] = value;
-        changed |= applyParameterValue(record, ports[i].parameter->id, normalized);
+        core.setParameter(ports[i].parameter->id, normalized);
     }
-    return changed;
 }
 
-bool SynthInstance::applyControllersUpTo(MidiCursor& controllers, std::int64_t frame)
+void SynthInstance::applyControllersUpTo(MidiCursor& controllers, std::int64_t frame)
 {
-    bool changed = false;
     MidiMessage m;
     for (; controllers.peek(m) && m.frame <= frame; controllers.advance())
     {
         ParamId id = 0;
         if (m.channel == kMidiAssignedChannel && findMidiAssignment(m.data1, id))
-            changed |= applyParameterValue(record, id, m.data2 / 127.0);
+            core.setParameter(id, m.data2 / 127.0);
     }
-    return changed;
 }
 
 void SynthInstance::renderChunk(MidiCursor& notes, std::uint32_t start, std::uint32_t end)
@@ -169,29 +160,25 @@ void SynthInstance::renderChunk(MidiCursor& notes, std::uint32_t start, std::uin
     float* l = left ? left + start : scratch.get();
     float* r = right ? right + start : scratch.get() + kMaxChunk;
     ChunkNotes chunkNotes(notes, start, end);
-    engine->renderBlock(chunkNotes, l, r, static_cast<std::int32_t>(count));
-    leftPeak = std::max(leftPeak, engine->leftPeakLevel);
-    rightPeak = std::max(rightPeak, engine->rightPeakLevel);
+    core.render(chunkNotes, l, r, static_cast<std::int32_t>(count));
 }
 
 void SynthInstance::run(std::uint32_t frames)
 {
     const DenormalGuard denormalsOff;
-    leftPeak = rightPeak = 0.0;
     const std::int64_t lastFrame = frames > 0 ? frames - 1 : 0;
     MidiCursor notes(midiInput, sequenceType, midiEventType, MidiCursor::Wanted::Notes, lastFrame);
     MidiCursor controllers(midiInput, sequenceType, midiEventType, MidiCursor::Wanted::Controllers,
                            lastFrame);
 
-    bool changed = readControlInputs();
+    core.beginBlock(false);
+    readControlInputs();
     std::uint32_t position = 0;
     // Controllers split the run: each one takes effect from its own frame on.
     for (;;)
     {
-        changed |= applyControllersUpTo(controllers, position);
-        if (changed)
-            engine->updateParameters(record);
-        changed = false;
+        applyControllersUpTo(controllers, position);
+        core.endParameters();
         if (position >= frames)
             break;
         std::uint32_t end = std::min(frames, position + kMaxChunk);
@@ -206,9 +193,10 @@ void SynthInstance::run(std::uint32_t frames)
 
 void SynthInstance::writeControlOutputs()
 {
-    const float values[kControlOutputCount] = {static_cast<float>(engine->getActiveVoices()),
-                                               static_cast<float>(engine->getMaxVoices()),
-                                               meterLevel(leftPeak), meterLevel(rightPeak)};
+    const InstrumentCore::Outputs out = core.outputs();
+    const float values[kControlOutputCount] = {
+        static_cast<float>(out.activeVoices * kVoices), static_cast<float>(out.maxVoices * kVoices),
+        meterLevel(out.leftLevel), meterLevel(out.rightLevel)};
     for (std::uint32_t i = 0; i < kControlOutputCount; ++i)
         if (controlOutputs[i])
             *controlOutputs[i] = values[i];

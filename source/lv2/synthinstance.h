@@ -5,8 +5,7 @@
 #include "midievents.h"
 #include "porttable.h"
 
-#include "core/synthparameters.h"
-#include "engine/ZTsynthVoice.h"
+#include "core/instrumentcore.h"
 
 #include <lv2/core/lv2.h>
 
@@ -39,18 +38,17 @@ public:
     void run(std::uint32_t frames);
 
 private:
-    SynthInstance(unsigned sampleRate, LV2_URID sequenceType, LV2_URID midiEventType);
+    SynthInstance(LV2_URID sequenceType, LV2_URID midiEventType);
 
-    bool readControlInputs();
-    bool applyControllersUpTo(MidiCursor& controllers, std::int64_t frame);
+    void readControlInputs();
+    void applyControllersUpTo(MidiCursor& controllers, std::int64_t frame);
     void renderChunk(MidiCursor& notes, std::uint32_t start, std::uint32_t end);
     void writeControlOutputs();
 
     const PortTable& ports;
     const LV2_URID sequenceType;
     const LV2_URID midiEventType;
-    SynthParameters record;
-    std::unique_ptr<ZTsynthVoice<float>> engine;
+    InstrumentCore core;
     std::unique_ptr<float[]> scratch; // left then right, kMaxChunk each
 
     const float* controlInputs[kControlInputCount] = {};
@@ -59,8 +57,6 @@ private:
     const LV2_Atom_Sequence* midiInput = nullptr;
     float* left = nullptr;
     float* right = nullptr;
-    double leftPeak = 0.0; // of the last run
-    double rightPeak = 0.0;
 };
 
 } // namespace zt::lv2

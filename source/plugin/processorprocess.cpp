@@ -80,13 +80,13 @@ void stereoChannels(ProcessData& data, Sample*& left, Sample*& right)
 }
 
 template <typename Sample>
-bool renderInto(SynthVoiceBase& engine, ProcessData& data)
+bool renderInto(InstrumentCore& core, ProcessData& data)
 {
     HostNoteEvents events(data.inputEvents);
     Sample* left;
     Sample* right;
     stereoChannels(data, left, right);
-    return engine.renderBlock(events, left, right, data.numSamples);
+    return core.render(events, left, right, data.numSamples);
 }
 
 void addOutputValue(IParameterChanges& outputs, ParamID id, double value)
@@ -178,9 +178,8 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
 
     if (data.numOutputs >= 1)
     {
-        const bool rendered = activeSampleSize == kSample64
-                                  ? renderInto<Sample64>(*engineFront, data)
-                                  : renderInto<Sample32>(*engineFront, data);
+        const bool rendered = activeSampleSize == kSample64 ? renderInto<Sample64>(core, data)
+                                                            : renderInto<Sample32>(core, data);
         if (!rendered)
             return kResultFalse;
     }

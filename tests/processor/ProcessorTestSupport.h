@@ -138,6 +138,7 @@ public:
     }
     unsigned getMaxVoices() override { return log.maxVoices; }
     unsigned getActiveVoices() override { return log.activeVoices; }
+    void silenceAll() override {}
 
 private:
     EngineLog& log;
