@@ -33,6 +33,8 @@ public:
     {
         map.handle = this;
         map.map = &HostServices::mapUri;
+        unmap.handle = this;
+        unmap.unmap = &HostServices::unmapUri;
         log.handle = this;
         log.printf = &HostServices::logPrintf;
         log.vprintf = &HostServices::logVprintf;
@@ -43,6 +45,7 @@ public:
     LV2_URID id(const char* uri) { return mapUri(this, uri); }
 
     LV2_URID_Map map{};
+    LV2_URID_Unmap unmap{};
     LV2_Log_Log log{};
     std::string logged;
 
@@ -55,6 +58,11 @@ private:
                 return LV2_URID(i + 1);
         uris.emplace_back(uri);
         return LV2_URID(uris.size());
+    }
+    static const char* unmapUri(LV2_URID_Unmap_Handle handle, LV2_URID id)
+    {
+        const auto& uris = static_cast<HostServices*>(handle)->uris;
+        return id >= 1 && id <= uris.size() ? uris[id - 1].c_str() : nullptr;
     }
     static int logVprintf(LV2_Log_Handle handle, LV2_URID, const char* format, va_list args)
     {
