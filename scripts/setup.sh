@@ -22,6 +22,7 @@ packages=(
     sox                             # spectrograms of the preset gallery
     abcmidi midicsv                 # MIDI files written and read by other programs, for zthost's tests
     lv2-dev liblilv-dev lilv-utils sordi  # the LV2 bundle: its headers, the test host, lv2info, sord_validate
+    jalv                            # the LV2 bundle played by a JACK host in the smoke test
 )
 
 missing=()

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The bundle played by jalv's console on a private JACK server with the dummy driver:
+# it loads, lists every control input by its symbol, takes a value set by symbol, plays
+# a note from a JACK MIDI sequencer and exits cleanly at the end of its input.
+#   jalv-smoke.sh <bundle directory>
+# Exits 77 (skipped) only when no JACK server can be started here.
+set -euo pipefail
+
+bundle=$(realpath "$1")
+uri=urn:ventrik:ztsynth
+work=$(mktemp -d)
+server="zt-lv2-smoke-$$"
+jackd_pid=""
+seq_pid=""
+cleanup() {
+    local status=$?
+    for pid in $seq_pid $jackd_pid; do # the sequencer first, then its server
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+    exit "$status"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- jalv's output:" >&2
+    cat "$work/jalv.out" >&2 || true
+    exit 1
+}
+
+# Private server; no client may start one of its own behind our back.
+export JACK_DEFAULT_SERVER="$server" JACK_NO_START_SERVER=1
+jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+jackd_pid=$!
+if ! timeout 10 jack_wait -w >/dev/null 2>&1 || ! kill -0 "$jackd_pid" 2>/dev/null; then
+    echo "SKIP: jackd does not start here:" >&2
+    cat "$work/jackd.log" >&2
+    exit 77
+fi
+
+# Only our bundle and the installed specifications, not what else lies in the build tree.
+mkdir "$work/lv2"
+ln -s "$bundle" "$work/lv2/"
+export LV2_PATH="$work/lv2:/usr/lib/lv2"
+
+# A 0.25 s note at the start of every half second, on the first channel.
+jack_midiseq zt-seq 24000 0 45 12000 >/dev/null 2>&1 &
+seq_pid=$!
+
+# Commands with pauses, so that the plug-in runs between them (jalv reads stdin at once).
+{
+    sleep 0.5
+    printf 'controls\n'
+    printf 'master_volume = 50\n'
+    jack_connect zt-seq:out zt-smoke:midi_in >"$work/connect.log" 2>&1 || touch "$work/unconnected"
+    sleep 1.2
+    printf 'controls\nmonitors\n'
+    sleep 0.3
+} | timeout 30 stdbuf -oL jalv -x -n zt-smoke "$uri" >"$work/jalv.out" 2>&1 ||
+    fail "jalv exited with $?"
+
+out="$work/jalv.out"
+grep -q "^Plugin: *$uri" "$out" || fail "the plug-in did not load"
+grep -q "^Exiting" "$out" || fail "jalv did not exit at the end of its input"
+! grep -qi "error\|fail" "$out" || fail "errors reported"
+
+# Every control input the Turtle publishes, listed by symbol.
+symbols=$(awk '/a lv2:InputPort, lv2:ControlPort/ { input = 1 }
+               input && /lv2:symbol/ { gsub(/[";]/, "", $2); print $2; input = 0 }' \
+    "$bundle/ztSynth.ttl")
+[ "$(wc -w <<<"$symbols")" -gt 100 ] || fail "too few control inputs in the Turtle"
+for s in $symbols; do
+    grep -Eq "^(> )*$s = " "$out" || fail "control $s not listed"
+done
+
+# The value set by symbol, and the plug-in running: a voice limit, and the note.
+value() { grep -E "^(> )*$1 = " "$out" | tail -1 | sed 's/.* = //'; }
+[ "$(value master_volume)" = "50.000000" ] || fail "master_volume is $(value master_volume)"
+awk -v v="$(value max_voices)" 'BEGIN { exit !(v >= 1 && v <= 16) }' ||
+    fail "max_voices is $(value max_voices)"
+[ ! -e "$work/unconnected" ] || fail "the sequencer could not be connected: $(cat "$work/connect.log")"
+awk -v v="$(value vuppml)" 'BEGIN { exit !(v > 0) }' || fail "no level after notes: vuppml $(value vuppml)"
+echo "jalv loaded $uri, listed $(wc -w <<<"$symbols") controls and played"
