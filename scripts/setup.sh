@@ -23,6 +23,7 @@ packages=(
     abcmidi midicsv                 # MIDI files written and read by other programs, for zthost's tests
     lv2-dev liblilv-dev lilv-utils sordi  # the LV2 bundle: its headers, the test host, lv2info, sord_validate
     jalv                            # the LV2 bundle played by a JACK host in the smoke test
+    ardour                          # a headless DAW session (ardour7-lua) saves and reopens the LV2
 )
 
 missing=()
