@@ -147,4 +147,15 @@ bool normalizedFromPlain(const PortDescriptor& port, float plain, double& normal
     return true;
 }
 
+float plainFromNormalized(const PortDescriptor& port, double normalized)
+{
+    double v = normalized < 0.0 ? 0.0 : (normalized > 1.0 ? 1.0 : normalized);
+    if (port.scale == PortScale::Toggle)
+        return v > 0.5 ? 1.0f : 0.0f;
+    const std::int32_t steps = port.parameter ? port.parameter->stepCount : 0;
+    if (steps > 0)
+        v = std::round(v * steps) / steps;
+    return float(port.minimum + v * (port.maximum - port.minimum));
+}
+
 } // namespace zt::lv2

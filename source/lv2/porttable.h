@@ -66,4 +66,9 @@ void symbolFromTitle(const char* title, char (&symbol)[40]);
 // for NaN or infinite values, which the caller ignores. Real-time safe; any thread.
 bool normalizedFromPlain(const PortDescriptor& port, float plain, double& normalized);
 
+// The plain port value of normalized value `normalized` (clamped to 0..1) of a control
+// input: what presets store, so that normalizedFromPlain gives the value back (whole
+// steps for stepped parameters, 0 or 1 for toggles). Any thread.
+float plainFromNormalized(const PortDescriptor& port, double normalized);
+
 } // namespace zt::lv2

@@ -1,15 +1,20 @@
 // Writes the bundle's manifest.ttl and ztSynth.ttl from the port table, at build time:
-//   zt_lv2_turtle <bundle directory>
+//   zt_lv2_turtle <bundle directory> [<preset list>]
+// The preset list (one preset URI a line, written by zt_lv2_presets) puts each factory
+// preset into the manifest: hosts find presets there and read presets.ttl only on use.
 // Refuses (exit status 1) a port table whose symbols are invalid or not unique, which
 // would make hosts drop every port.
 #include "lv2ids.h"
 #include "porttable.h"
+#include "presetids.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace zt::lv2 {
 namespace {
@@ -136,17 +141,24 @@ void writeVersion(std::FILE* f)
                  kMicroVersion);
 }
 
-bool writeManifest(const std::string& dir)
+bool writeManifest(const std::string& dir, const std::vector<std::string>& presets)
 {
     std::FILE* f = std::fopen((dir + "/manifest.ttl").c_str(), "w");
     if (!f)
         return false;
-    std::fprintf(f, "# Generated at build time from the parameter table; edits are overwritten.\n");
+    std::fprintf(f, "# Generated at build time from the parameter table and the factory presets;\n"
+                    "# edits are overwritten.\n");
     std::fprintf(f, "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
+                    "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n");
     std::fprintf(f, "<%s>\n    a lv2:Plugin ;\n", kPluginUri);
     writeVersion(f);
     std::fprintf(f, "    lv2:binary <%s> ;\n    rdfs:seeAlso <%s> .\n", kDspBinary, kPluginTurtle);
+    for (const std::string& uri : presets)
+        std::fprintf(f,
+                     "\n<%s>\n    a pset:Preset ;\n    lv2:appliesTo <%s> ;\n"
+                     "    rdfs:seeAlso <%s> .\n",
+                     uri.c_str(), kPluginUri, kPresetTurtle);
     return std::fclose(f) == 0;
 }
 
@@ -187,16 +199,29 @@ bool writePlugin(const std::string& dir, const PortTable& ports)
 int main(int argc, char** argv)
 {
     using namespace zt::lv2;
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
     {
-        std::fprintf(stderr, "usage: %s <bundle directory>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <bundle directory> [<preset list>]\n", argv[0]);
         return 2;
     }
     const PortTable& ports = portTable();
     if (!checkSymbols(ports))
         return 1;
+    std::vector<std::string> presets;
+    if (argc == 3)
+    {
+        std::ifstream list(argv[2]);
+        if (!list)
+        {
+            std::fprintf(stderr, "zt_lv2_turtle: cannot read %s\n", argv[2]);
+            return 1;
+        }
+        for (std::string uri; std::getline(list, uri);)
+            if (!uri.empty())
+                presets.push_back(uri);
+    }
     const std::string dir = argv[1];
-    if (!writeManifest(dir) || !writePlugin(dir, ports))
+    if (!writeManifest(dir, presets) || !writePlugin(dir, ports))
     {
         std::fprintf(stderr, "zt_lv2_turtle: cannot write into %s\n", dir.c_str());
         return 1;
