@@ -39,7 +39,8 @@ if ! timeout 10 jack_wait -w >/dev/null 2>&1 || ! kill -0 "$jackd_pid" 2>/dev/nu
     exit 77
 fi
 
-# Only our bundle and the installed specifications, not what else lies in the build tree.
+# Only our bundle and the vocabularies installed with the LV2 headers, not what else lies
+# in the build tree.
 mkdir "$work/lv2"
 ln -s "$bundle" "$work/lv2/"
 export LV2_PATH="$work/lv2:/usr/lib/lv2"
