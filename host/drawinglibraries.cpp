@@ -1,5 +1,5 @@
 // The bundle draws its editor with Pango, Cairo and Fontconfig, which keep caches for the
-// life of the process. Referenced here, the libraries are loaded with the test and stay
+// life of the process. Referenced here, the libraries are loaded with the program and stay
 // when the bundle is unloaded, so that the leak checker can still name and excuse them.
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
