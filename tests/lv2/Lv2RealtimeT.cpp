@@ -6,6 +6,7 @@
 // calls watched are the module's first calls ever: a guarded static built lazily on the
 // audio thread would show up as an allocation or a lock.
 #include "LilvTestHost.h"
+#include "RealtimeWatch.h"
 
 #include "controller/midimapping.h"
 
@@ -14,110 +15,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <dlfcn.h>
 #include <limits>
 #include <mutex>
-#include <pthread.h>
 #include <sstream>
-
-extern "C"
-{
-    void* __libc_malloc(size_t size);
-    void* __libc_calloc(size_t count, size_t size);
-    void* __libc_realloc(void* p, size_t size);
-    void* __libc_memalign(size_t alignment, size_t size);
-    void __libc_free(void* p);
-}
-
-namespace {
-
-thread_local bool watching = false; // set around the watched calls
-std::atomic<long> allocations{0};
-std::atomic<long> frees{0};
-std::atomic<long> locks{0};
-
-using MutexLock = int (*)(pthread_mutex_t*);
-MutexLock realMutexLock()
-{
-    static const auto real = reinterpret_cast<MutexLock>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
-    return real;
-}
-// Resolved before main, while nothing is watched.
-const MutexLock resolvedAtLoad = realMutexLock();
-
-void countAllocation()
-{
-    if (watching)
-        ++allocations;
-}
-
-} // namespace
-
-extern "C"
-{
-    void* malloc(size_t size)
-    {
-        countAllocation();
-        return __libc_malloc(size);
-    }
-    void* calloc(size_t count, size_t size)
-    {
-        countAllocation();
-        return __libc_calloc(count, size);
-    }
-    void* realloc(void* p, size_t size)
-    {
-        countAllocation();
-        return __libc_realloc(p, size);
-    }
-    void* aligned_alloc(size_t alignment, size_t size)
-    {
-        countAllocation();
-        return __libc_memalign(alignment, size);
-    }
-    int posix_memalign(void** out, size_t alignment, size_t size)
-    {
-        countAllocation();
-        *out = __libc_memalign(alignment, size);
-        return *out ? 0 : 12; // ENOMEM
-    }
-    void free(void* p)
-    {
-        if (watching && p)
-            ++frees;
-        __libc_free(p);
-    }
-    int pthread_mutex_lock(pthread_mutex_t* mutex)
-    {
-        if (watching)
-            ++locks;
-        return realMutexLock()(mutex);
-    }
-}
 
 namespace zt::lv2::test {
 namespace {
 
-struct Counts
-{
-    long allocations = 0, frees = 0, locks = 0;
-
-    bool none() const { return allocations == 0 && frees == 0 && locks == 0; }
-};
-
-template <typename Call>
-Counts watched(Call&& call)
-{
-    const Counts before{allocations, frees, locks};
-    watching = true;
-    call();
-    watching = false;
-    return {allocations - before.allocations, frees - before.frees, locks - before.locks};
-}
+using zt::test::Counts;
+using zt::test::mutexLockResolved;
+using zt::test::watched;
 
 TEST(Lv2Realtime, TheCountersSeeWhatTheyWatch)
 {
-    ASSERT_NE(resolvedAtLoad, nullptr);
+    ASSERT_TRUE(mutexLockResolved());
     std::mutex m;
     const Counts seen = watched([&m] {
         int* volatile p = new int(1); // volatile: the pair may not be optimized away
