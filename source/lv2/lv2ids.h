@@ -10,6 +10,10 @@ constexpr const char* kMaintainer = "Ventrik";
 constexpr int kMinorVersion = 2;
 constexpr int kMicroVersion = 0;
 constexpr const char* kDspBinary = "ztSynth_dsp.so";
+// The editor: its own module, so that hosts running UIs in another process load no DSP.
+constexpr const char* kUiUri = "urn:ventrik:ztsynth#ui";
+constexpr const char* kUiBinary = "ztSynth_ui.so";
+constexpr const char* kUiResourceFolder = "resources"; // layout and bitmaps, in the bundle
 constexpr const char* kPluginTurtle = "ztSynth.ttl";
 constexpr const char* kOutputGroupSymbol = "out";
 

@@ -30,6 +30,7 @@ const char* const kPrefixes = "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .
                               "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
                               "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                               "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                              "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
                               "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
                               "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
@@ -141,6 +142,25 @@ void writeVersion(std::FILE* f)
                  kMicroVersion);
 }
 
+// The editor. A parent window is optional: hosts that cannot embed show it through
+// ui:showInterface. Hosts send control outputs to UIs only when asked, so the meters and
+// voice counters are asked for.
+void writeUi(std::FILE* f, const PortTable& ports)
+{
+    std::fprintf(f, "\n<%s>\n    a ui:X11UI ;\n", kUiUri);
+    std::fprintf(f, "    lv2:requiredFeature ui:idleInterface, urid:map ;\n"
+                    "    lv2:optionalFeature ui:parent, ui:resize, ui:touch, opts:options ;\n"
+                    "    opts:supportedOption ui:scaleFactor ;\n"
+                    "    lv2:extensionData ui:idleInterface, ui:showInterface");
+    for (const PortDescriptor& p : ports)
+        if (p.role == PortRole::ControlOutput)
+            std::fprintf(f,
+                         " ;\n    ui:portNotification [\n        ui:plugin <%s> ;\n"
+                         "        lv2:symbol %s ;\n        ui:protocol ui:floatProtocol\n    ]",
+                         kPluginUri, quoted(p.symbol).c_str());
+    std::fprintf(f, " .\n");
+}
+
 bool writeManifest(const std::string& dir, const std::vector<std::string>& presets)
 {
     std::FILE* f = std::fopen((dir + "/manifest.ttl").c_str(), "w");
@@ -150,10 +170,13 @@ bool writeManifest(const std::string& dir, const std::vector<std::string>& prese
                     "# edits are overwritten.\n");
     std::fprintf(f, "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
                     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
-                    "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n");
+                    "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                    "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n\n");
     std::fprintf(f, "<%s>\n    a lv2:Plugin ;\n", kPluginUri);
     writeVersion(f);
     std::fprintf(f, "    lv2:binary <%s> ;\n    rdfs:seeAlso <%s> .\n", kDspBinary, kPluginTurtle);
+    std::fprintf(f, "\n<%s>\n    a ui:X11UI ;\n    ui:binary <%s> ;\n    rdfs:seeAlso <%s> .\n",
+                 kUiUri, kUiBinary, kPluginTurtle);
     for (const std::string& uri : presets)
         std::fprintf(f,
                      "\n<%s>\n    a pset:Preset ;\n    lv2:appliesTo <%s> ;\n"
@@ -187,9 +210,11 @@ bool writePlugin(const std::string& dir, const PortTable& ports)
                     "    lv2:optionalFeature lv2:hardRTCapable, opts:options, "
                     "bufsz:boundedBlockLength, log:log ;\n");
     std::fprintf(f, "    pg:mainOutput <%s#%s> ;\n", kPluginUri, kOutputGroupSymbol);
+    std::fprintf(f, "    ui:ui <%s> ;\n", kUiUri);
     std::fprintf(f, "    lv2:port\n");
     for (const PortDescriptor& p : ports)
         writePort(f, p, p.index + 1 == kPortCount);
+    writeUi(f, ports);
     return std::fclose(f) == 0;
 }
 

@@ -2,6 +2,8 @@
 // keys through the X server, so the editor's window receives exactly what a mouse and
 // a keyboard would send. Coordinates are window pixels of the 560 x 580 editor.
 #include "EditorTestSupport.h"
+#include "FakeInput.h"
+#include "ZthostScreenshot.h"
 
 #include "gui/hostwindow.h"
 #include "gui/runloop.h"
@@ -39,56 +41,6 @@ namespace {
 // leave the window upwards and to the left.
 constexpr int kWindowX = 100;
 constexpr int kWindowY = 200;
-
-// Fake input through the server, in window coordinates of one window.
-class FakeInput
-{
-public:
-    FakeInput() : display(XOpenDisplay(nullptr)) {}
-    ~FakeInput()
-    {
-        if (display)
-            XCloseDisplay(display);
-    }
-    FakeInput(const FakeInput&) = delete;
-    FakeInput& operator=(const FakeInput&) = delete;
-
-    Display* get() const { return display; }
-
-    void moveTo(unsigned long window, int x, int y)
-    {
-        int rootX = 0;
-        int rootY = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY,
-                              &child);
-        XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
-        XSync(display, False);
-    }
-    void button(unsigned button, bool down)
-    {
-        XTestFakeButtonEvent(display, button, down, CurrentTime);
-        XSync(display, False);
-    }
-    void key(KeySym sym, bool down)
-    {
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down, CurrentTime);
-        XSync(display, False);
-    }
-    void tap(KeySym sym)
-    {
-        key(sym, true);
-        key(sym, false);
-    }
-    void type(const std::string& text)
-    {
-        for (char c : text)
-            tap(XStringToKeysym(std::string(1, c).c_str()));
-    }
-
-private:
-    Display* display;
-};
 
 // The one child window of a window: the editor's.
 Window editorWindowIn(Display* display, unsigned long parent)
@@ -565,36 +517,10 @@ TEST_F(EditorInputTest, ContentScaleTwoDoublesTheWindowAndTheMouse)
     EXPECT_EQ(controller->getParamNormalized(3), 0.0);
 }
 
-namespace {
-
-// A screenshot of zthost's editor window at a scale.
-cairo_surface_t* screenshotAt(double scale)
-{
-    const std::string png = "/tmp/zt-editor-scale-" + std::to_string(getpid()) + ".png";
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(ZTHOST) + " editor '" +
-                                ZT_BUNDLE_DIR + "' --seconds 0.5 --scale " + std::to_string(scale) +
-                                " --screenshot '" + png + "' > /dev/null";
-    if (std::system(command.c_str()) != 0)
-        return nullptr;
-    cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
-    std::remove(png.c_str());
-    return image;
-}
-
-int channel(cairo_surface_t* image, int x, int y, int shift)
-{
-    const unsigned char* data = cairo_image_surface_get_data(image);
-    const int stride = cairo_image_surface_get_stride(image);
-    const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(data + y * stride)[x];
-    return static_cast<int>((p >> shift) & 0xFF);
-}
-
-} // namespace
-
 TEST(EditorScale, ScreenshotAtTwoIsTheSameLayoutAtDoubleSize)
 {
-    cairo_surface_t* single = screenshotAt(1.0);
-    cairo_surface_t* twice = screenshotAt(2.0);
+    cairo_surface_t* single = zthostEditorScreenshot(1.0);
+    cairo_surface_t* twice = zthostEditorScreenshot(2.0);
     ASSERT_NE(single, nullptr);
     ASSERT_NE(twice, nullptr);
     ASSERT_EQ(cairo_image_surface_get_width(twice), 1120);
