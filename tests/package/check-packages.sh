@@ -155,6 +155,8 @@ if [ -s "$work/man.err" ]; then
     fail "man -l warns"
 fi
 expect_in "$(cat "$work/man.txt")" "zthost $version" "man page"
+# man finds it by name where the package puts it.
+[ "$(MANPATH="$root/usr/share/man" man -w zthost)" = "$page" ] || fail "man zthost finds no page"
 # Every verb and option zthost's help names is in the page's source.
 source_text=$(zcat "$page" | sed 's/\\-/-/g')
 help=$("$root/usr/bin/zthost" --help)
