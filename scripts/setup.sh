@@ -24,6 +24,9 @@ packages=(
     lv2-dev liblilv-dev lilv-utils sordi  # the LV2 bundle: its headers, the test host, lv2info, sord_validate
     jalv                            # the LV2 bundle played by a JACK host in the smoke test
     ardour                          # a headless DAW session (ardour7-lua) saves and reopens the LV2
+    dpkg-dev file                   # the Debian package: dpkg-shlibdeps computes Depends, on files told ELF by file
+    lintian                         # the Debian package checked as Debian checks packages
+    man-db groff-base               # zthost's manual page rendered (man -l) in the package test
 )
 
 missing=()

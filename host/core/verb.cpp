@@ -1,6 +1,7 @@
 #include "verb.h"
 
 #include "errors.h"
+#include "ztversion.h"
 
 #include <algorithm>
 #include <exception>
@@ -29,7 +30,9 @@ std::string usageOf(const Verb& verb)
 void printHelp(std::ostream& out, const Verb* const* verbs, std::size_t count)
 {
     out << "usage: " << kProgram << " <verb> [arguments]\n"
-        << "A command-line VST 3 host: loads a bundle as a DAW does and drives its classes.\n\n"
+        << "       " << kProgram << " --help | --version\n"
+        << kProgram << " " << zt::kVersion
+        << ", a command-line VST 3 host: loads a bundle as a DAW does and drives its classes.\n\n"
         << "verbs:\n";
     // Usage lines vary too much in length for one column: each verb gets two lines.
     for (std::size_t i = 0; i < count; ++i)
@@ -62,6 +65,11 @@ int runMain(int argc, char** argv, const Verb* const* verbs, std::size_t verbCou
     if (name == "--help" || name == "-h" || name == "help")
     {
         printHelp(std::cout, verbs, verbCount);
+        return 0;
+    }
+    if (name == "--version")
+    {
+        std::cout << kProgram << " " << zt::kVersion << '\n';
         return 0;
     }
     const Verb* verb = findVerb(name, verbs, verbCount);

@@ -22,8 +22,9 @@ struct Verb
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-// Runs the verb named by argv[1]; prints help for "--help", "-h" and "help", and a verb's
-// usage for "<verb> --help". Every failure becomes one line on stderr.
+// Runs the verb named by argv[1]; prints help for "--help", "-h" and "help", the version
+// for "--version", and a verb's usage for "<verb> --help". Every failure becomes one line on
+// stderr.
 int runMain(int argc, char** argv, const Verb* const* verbs, std::size_t verbCount);
 
 } // namespace zthost

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pluginterfaces/base/funknown.h"
+#include "ztversion.h"
 
 namespace zt {
 
@@ -15,7 +16,8 @@ constexpr const char* kVendor = "Ventrik";
 constexpr const char* kVendorUrl = "https://ventrik.example.org";
 constexpr const char* kVendorEmail = "mailto:support@ventrik.example.org";
 constexpr const char* kPluginName = "ZT Analog Synthesizer";
-constexpr const char* kPluginVersion = "1.0.0.0";
+// The classes are as new as the project: hosts compare it to notice an update.
+constexpr const char* kPluginVersion = kVersion;
 constexpr const char* kSubCategories = "Instrument|Synth";
 
 } // namespace zt

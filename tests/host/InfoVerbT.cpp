@@ -103,7 +103,7 @@ TEST(InfoVerb, JsonShowsFactoryClassesUnitsAndParameters)
     for (const auto& cls : classes)
     {
         EXPECT_EQ(cls["vendor"], "Ventrik"); // the factory's, filled in by the host
-        EXPECT_EQ(cls["version"], "1.0.0.0");
+        EXPECT_EQ(cls["version"], zt::kVersion);
         EXPECT_EQ(cls["sdkVersion"], kVstVersionString);
         EXPECT_EQ(cls["cardinality"], Steinberg::PClassInfo::kManyInstances);
     }
@@ -177,11 +177,16 @@ TEST(Zthost, EveryFailureIsOneLineOnStderrAndANonZeroExit)
     }
 }
 
-TEST(Zthost, HelpListsTheVerbs)
+TEST(Zthost, HelpListsTheVerbsAndBothTellTheVersion)
 {
     const ProgramRun help = zthost({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("info BUNDLE [--json]"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find(std::string("zthost ") + zt::kVersion + ","), std::string::npos)
+        << help.out;
+    const ProgramRun version = zthost({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("zthost ") + zt::kVersion + "\n");
     const ProgramRun verbHelp = zthost({"info", "--help"});
     EXPECT_EQ(verbHelp.status, 0);
     EXPECT_EQ(verbHelp.out.rfind("usage: zthost info BUNDLE [--json]\n", 0), 0u) << verbHelp.out;

@@ -126,7 +126,10 @@ TEST_F(ModuleExports, EveryRecordVersionListsBothClasses)
     ASSERT_EQ(factory3->getClassInfoUnicode(0, &w), kResultOk);
     EXPECT_EQ(cidText(w.cid), processorCid);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(w.name)), u"ZT Analog Synthesizer");
-    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(w.version)), u"1.0.0.0");
+    // The project's version, as every class of the module reports it.
+    const std::string version = zt::kVersion;
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(w.version)),
+              std::u16string(version.begin(), version.end()));
     EXPECT_STREQ(w.subCategories, "Instrument|Synth");
 
     EXPECT_EQ(factory->getClassInfo(2, &v1), kInvalidArgument);
@@ -196,7 +199,7 @@ TEST(BundleFactory, HostSeesVendorAndBothClassesAsRegistered)
         EXPECT_EQ(c.name(), "ZT Analog Synthesizer");
         // The class records carry no vendor; the host fills in the factory's.
         EXPECT_EQ(c.vendor(), "Ventrik");
-        EXPECT_EQ(c.version(), "1.0.0.0");
+        EXPECT_EQ(c.version(), zt::kVersion);
         // The version of the SDK this module was actually compiled with.
         EXPECT_EQ(c.sdkVersion(), kVstVersionString);
         EXPECT_EQ(c.cardinality(), PClassInfo::kManyInstances);
