@@ -1,6 +1,8 @@
 // A frame's window on X11: a child of the host's window with XEmbed information, its
-// own display connection watched by the host's run loop, and one ~16 ms timer that
-// runs idle work and copies the redrawn parts of a back buffer to the window.
+// own xcb connection watched by the host's run loop, and one ~16 ms timer that runs
+// idle work and copies the redrawn parts of a back buffer to the window. X errors
+// arrive on that connection only, so no process-wide error handler is involved: a
+// host's toolkit keeps its own.
 #pragma once
 
 #include "vstgui/lib/cframe.h"
