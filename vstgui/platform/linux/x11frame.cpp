@@ -24,6 +24,7 @@ namespace {
 constexpr std::uint64_t kTimerIntervalMs = 16;
 constexpr std::uint32_t kXEmbedVersion = 0;
 constexpr std::uint32_t kXEmbedMapped = 1 << 0;
+constexpr char kTitle[] = "ZT Analog Synthesizer";
 // A PutImage request's fixed part, before the pixels.
 constexpr std::size_t kPutImageHeaderBytes = 24;
 
@@ -35,16 +36,30 @@ struct FreeDeleter
 template <typename T>
 using Owned = std::unique_ptr<T, FreeDeleter>;
 
+xcb_screen_t* screenNumbered(xcb_connection_t* connection, int number)
+{
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (; it.rem > 0; --number, xcb_screen_next(&it))
+        if (number == 0)
+            return it.data;
+    return nullptr;
+}
+
 // The atoms the window's properties and messages are named by, asked for in one go.
 enum Atom
 {
     kXEmbedInfo,
+    kWmProtocols,
+    kWmDeleteWindow,
+    kNetWmName,
+    kUtf8String,
     kAtomCount
 };
 
 std::array<xcb_atom_t, kAtomCount> internAtoms(xcb_connection_t* connection)
 {
-    static const char* const kNames[kAtomCount] = {"_XEMBED_INFO"};
+    static const char* const kNames[kAtomCount] = {
+        "_XEMBED_INFO", "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING"};
     std::array<xcb_intern_atom_cookie_t, kAtomCount> cookies{};
     for (int i = 0; i < kAtomCount; ++i)
         cookies[i] = xcb_intern_atom(connection, 0,
@@ -81,15 +96,23 @@ public:
         if (!about)
             return false;
         depth = about->depth;
+        // Handed the screen's root, the caller wants a window of its own on the desktop
+        // (a plug-in format without a host window to embed in).
+        topLevel = about->root == parent;
         if (!createWindow(parent, *about))
             return false;
 
         atoms = internAtoms(connection);
-        // XEmbed: the embedder may map and focus us; we map ourselves at once as well,
-        // since many hosts embed without speaking the protocol.
-        const std::uint32_t info[2] = {kXEmbedVersion, kXEmbedMapped};
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms[kXEmbedInfo],
-                            atoms[kXEmbedInfo], 32, 2, info);
+        if (topLevel)
+            describeTopLevel();
+        else
+        {
+            // XEmbed: the embedder may map and focus us; we map ourselves at once as
+            // well, since many hosts embed without speaking the protocol.
+            const std::uint32_t info[2] = {kXEmbedVersion, kXEmbedMapped};
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms[kXEmbedInfo],
+                                atoms[kXEmbedInfo], 32, 2, info);
+        }
         setSizeHints();
         gc = xcb_generate_id(connection);
         xcb_create_gc(connection, gc, window, 0, nullptr);
@@ -124,9 +147,9 @@ public:
         if (!connection)
             return;
         keyboard.reset();
-        // A host may have destroyed ours with its own window: the error that brings
-        // stays unread in the queue the disconnect throws away.
-        if (window)
+        // Gone with the host's window, ours has nothing left to destroy. Any error of
+        // what is sent here stays unread in the queue the disconnect throws away.
+        if (window && !destroyed)
             xcb_destroy_window(connection, window);
         window = 0;
         // One round trip: when close returns, the server has removed the window (a host
@@ -141,10 +164,11 @@ public:
     }
 
     unsigned long getWindowId() const override { return window; }
+    bool isGone() const override { return destroyed || closeRequested; }
 
     bool getCurrentMousePosition(CPoint& where) const override
     {
-        if (!connection)
+        if (!connection || destroyed)
             return false;
         Owned<xcb_query_pointer_reply_t> pointer{
             xcb_query_pointer_reply(connection, xcb_query_pointer(connection, window), nullptr)};
@@ -163,12 +187,16 @@ public:
         if (backBuffer)
             cairo_surface_destroy(backBuffer);
         backBuffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
-        setSizeHints();
-        const std::uint32_t size[] = {static_cast<std::uint32_t>(pixelWidth),
-                                      static_cast<std::uint32_t>(pixelHeight)};
-        xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
-                             size);
-        xcb_flush(connection);
+        if (!destroyed)
+        {
+            // The hints first: a window manager holds a top-level window to them.
+            setSizeHints();
+            const std::uint32_t size[] = {static_cast<std::uint32_t>(pixelWidth),
+                                          static_cast<std::uint32_t>(pixelHeight)};
+            xcb_configure_window(connection, window,
+                                 XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+            xcb_flush(connection);
+        }
         frame->invalid();
     }
 
@@ -184,7 +212,8 @@ public:
             return;
         drainEvents();
         frame->onTimer();
-        redraw();
+        if (!isGone())
+            redraw();
     }
 
 private:
@@ -194,6 +223,7 @@ private:
     xcb_window_t window = 0;
     xcb_gcontext_t gc = 0;
     std::uint8_t depth = 24;
+    bool topLevel = false;
     std::array<xcb_atom_t, kAtomCount> atoms{};
     std::unique_ptr<Keyboard> keyboard;
     cairo_surface_t* backBuffer = nullptr;
@@ -207,6 +237,10 @@ private:
     int pixelHeight = 0;
     bool eventHandlerRegistered = false;
     bool timerRegistered = false;
+    // Our window was destroyed behind our back (with the host's), or the user asked the
+    // window manager to close our top-level window.
+    bool destroyed = false;
+    bool closeRequested = false;
 
     void updatePixelSize()
     {
@@ -302,7 +336,7 @@ private:
     }
 
     // A window that is not meant to be resized: embedders size their child to these
-    // hints.
+    // hints, window managers keep a top-level window at them.
     void setSizeHints()
     {
         xcb_size_hints_t hints{};
@@ -312,10 +346,29 @@ private:
         xcb_icccm_set_wm_normal_hints(connection, window, &hints);
     }
 
+    // The title (both the old Latin-1 property and the UTF-8 one desktops read) and the
+    // close button's message instead of the window manager killing the connection.
+    void describeTopLevel()
+    {
+        const auto length = static_cast<std::uint32_t>(std::strlen(kTitle));
+        xcb_icccm_set_wm_name(connection, window, XCB_ATOM_STRING, 8, length, kTitle);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms[kNetWmName],
+                            atoms[kUtf8String], 8, length, kTitle);
+        xcb_icccm_set_wm_protocols(connection, window, atoms[kWmProtocols], 1,
+                                   &atoms[kWmDeleteWindow]);
+    }
+
     void drainEvents()
     {
         while (Owned<xcb_generic_event_t> event{xcb_poll_for_event(connection)})
             handle(*event);
+        // The server went away: the socket stays readable for good, and watching it
+        // would keep the host's loop spinning.
+        if (xcb_connection_has_error(connection) && !destroyed)
+        {
+            destroyed = true;
+            stopWatchingConnection();
+        }
     }
 
     void handle(const xcb_generic_event_t& event)
@@ -338,6 +391,18 @@ private:
             if (as<xcb_map_notify_event_t>(event).event == window)
                 frame->invalid();
             break;
+        case XCB_DESTROY_NOTIFY:
+            if (as<xcb_destroy_notify_event_t>(event).window == window)
+                destroyed = true;
+            break;
+        case XCB_CLIENT_MESSAGE:
+        {
+            const auto& e = as<xcb_client_message_event_t>(event);
+            if (topLevel && e.window == window && e.type == atoms[kWmProtocols] && e.format == 32 &&
+                e.data.data32[0] == atoms[kWmDeleteWindow])
+                closeRequested = true;
+            break;
+        }
         case XCB_MAPPING_NOTIFY:
         {
             xcb_mapping_notify_event_t mapping = as<xcb_mapping_notify_event_t>(event);
@@ -469,17 +534,21 @@ private:
     }
 };
 
-// Connects to $DISPLAY. Null, after saying why on stderr, without a display.
-xcb_connection_t* connect()
+// Connects to $DISPLAY; the screen number it names goes to screen. Null, after saying
+// why on stderr when asked to, without a display.
+xcb_connection_t* connect(int* screen, bool complain)
 {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    xcb_connection_t* connection = xcb_connect(nullptr, screen);
     if (!xcb_connection_has_error(connection))
         return connection;
     xcb_disconnect(connection);
-    const char* name = std::getenv("DISPLAY");
-    std::cerr << "ztSynth editor: cannot open the X display"
-              << (name ? std::string(" '") + name + "'" : std::string(" (DISPLAY is not set)"))
-              << "\n";
+    if (complain)
+    {
+        const char* name = std::getenv("DISPLAY");
+        std::cerr << "ztSynth editor: cannot open the X display"
+                  << (name ? std::string(" '") + name + "'" : std::string(" (DISPLAY is not set)"))
+                  << "\n";
+    }
     return nullptr;
 }
 
@@ -495,13 +564,26 @@ std::unique_ptr<IPlatformFrame> Frame::create(CFrame* frame, void* parent,
                      "the editor cannot open\n";
         return nullptr;
     }
-    xcb_connection_t* connection = connect();
+    int screen = 0;
+    xcb_connection_t* connection = connect(&screen, true);
     if (!connection)
         return nullptr;
     auto impl = std::make_unique<FrameImpl>(frame, x11Config->runLoop, connection);
     if (!impl->open(static_cast<xcb_window_t>(reinterpret_cast<std::uintptr_t>(parent))))
         return nullptr; // the destructor closes what was opened
     return impl;
+}
+
+unsigned long Frame::defaultRootWindow()
+{
+    int screen = 0;
+    xcb_connection_t* connection = connect(&screen, false);
+    if (!connection)
+        return 0;
+    const xcb_screen_t* s = screenNumbered(connection, screen);
+    const unsigned long root = s ? s->root : 0;
+    xcb_disconnect(connection);
+    return root;
 }
 
 } // namespace X11
