@@ -14,7 +14,8 @@ packages=(
     libcairo2-dev libpango1.0-dev libpng-dev  # drawing the editor's bitmaps at build time
     fonts-liberation                # the editor's Arial, metric-compatible
     libexpat1-dev                   # reading the editor's layout description
-    libx11-dev                      # the editor's window inside the host's
+    libx11-dev                      # zthost's window and the editor tests' X clients
+    libxcb1-dev libxcb-keysyms1-dev libxcb-icccm4-dev x11proto-dev  # the editor's window inside the host's: xcb, key symbols, window manager hints
     xvfb xauth x11-utils            # the editor's tests run in a private X server
     libxtst-dev                     # the live-play test clicks the editor like a mouse
     libtoml11-dev                   # preset sources written as TOML

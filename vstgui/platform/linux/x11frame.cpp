@@ -1,15 +1,19 @@
 #include "vstgui/platform/linux/x11frame.h"
 
-#include <X11/Xatom.h>
-#include <X11/keysym.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "vstgui/platform/linux/x11keys.h"
+
 #include <cairo.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_icccm.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace VSTGUI {
@@ -18,135 +22,107 @@ namespace X11 {
 namespace {
 
 constexpr std::uint64_t kTimerIntervalMs = 16;
-constexpr long kXEmbedVersion = 0;
-constexpr long kXEmbedMapped = 1 << 0;
+constexpr std::uint32_t kXEmbedVersion = 0;
+constexpr std::uint32_t kXEmbedMapped = 1 << 0;
+constexpr char kTitle[] = "ZT Analog Synthesizer";
+// A PutImage request's fixed part, before the pixels.
+constexpr std::size_t kPutImageHeaderBytes = 24;
 
-// X errors end the process by default. While we set up our window, a host that hands
-// us a stale id must get a refusal instead, so errors are caught for that stretch only.
-int gLastXError = 0;
-int recordXError(Display*, XErrorEvent* event)
+// xcb hands out replies, events and errors in malloc'd memory.
+struct FreeDeleter
 {
-    gLastXError = event->error_code;
-    return 0;
-}
-
-// Later on, errors on our own connections are ignored for good: a host may destroy its
-// window (and ours with it) before it removes the view, and the default handler would
-// end the host's process for the drawing that follows. Errors on other connections
-// (the host's) still go to whatever handler was there before.
-std::vector<Display*>& ownDisplays()
-{
-    static std::vector<Display*> displays;
-    return displays;
-}
-XErrorHandler gHandlerBeforeOurs = nullptr;
-
-int ignoreErrorsOnOwnDisplays(Display* display, XErrorEvent* event)
-{
-    const auto& own = ownDisplays();
-    if (std::find(own.begin(), own.end(), display) != own.end())
-        return 0;
-    return gHandlerBeforeOurs ? gHandlerBeforeOurs(display, event) : 0;
-}
-
-void adoptDisplay(Display* display)
-{
-    if (ownDisplays().empty())
-    {
-        XErrorHandler current = XSetErrorHandler(ignoreErrorsOnOwnDisplays);
-        if (current != ignoreErrorsOnOwnDisplays)
-            gHandlerBeforeOurs = current;
-    }
-    ownDisplays().push_back(display);
-}
-
-void releaseDisplay(Display* display)
-{
-    auto& own = ownDisplays();
-    own.erase(std::remove(own.begin(), own.end(), display), own.end());
-}
-
-class ScopedErrorTrap
-{
-public:
-    explicit ScopedErrorTrap(Display* d) : display(d)
-    {
-        XSync(display, False);
-        gLastXError = 0;
-        previous = XSetErrorHandler(recordXError);
-    }
-    ~ScopedErrorTrap() { XSetErrorHandler(previous); }
-    // Waits for the server's answer to everything sent so far.
-    bool failed()
-    {
-        XSync(display, False);
-        return gLastXError != 0;
-    }
-
-private:
-    Display* display;
-    int (*previous)(Display*, XErrorEvent*) = nullptr;
+    void operator()(void* p) const { std::free(p); }
 };
+template <typename T>
+using Owned = std::unique_ptr<T, FreeDeleter>;
+
+xcb_screen_t* screenNumbered(xcb_connection_t* connection, int number)
+{
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (; it.rem > 0; --number, xcb_screen_next(&it))
+        if (number == 0)
+            return it.data;
+    return nullptr;
+}
+
+// The atoms the window's properties and messages are named by, asked for in one go.
+enum Atom
+{
+    kXEmbedInfo,
+    kWmProtocols,
+    kWmDeleteWindow,
+    kNetWmName,
+    kUtf8String,
+    kAtomCount
+};
+
+std::array<xcb_atom_t, kAtomCount> internAtoms(xcb_connection_t* connection)
+{
+    static const char* const kNames[kAtomCount] = {
+        "_XEMBED_INFO", "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING"};
+    std::array<xcb_intern_atom_cookie_t, kAtomCount> cookies{};
+    for (int i = 0; i < kAtomCount; ++i)
+        cookies[i] = xcb_intern_atom(connection, 0,
+                                     static_cast<std::uint16_t>(std::strlen(kNames[i])), kNames[i]);
+    std::array<xcb_atom_t, kAtomCount> atoms{};
+    for (int i = 0; i < kAtomCount; ++i)
+        if (Owned<xcb_intern_atom_reply_t> reply{
+                xcb_intern_atom_reply(connection, cookies[i], nullptr)})
+            atoms[i] = reply->atom;
+    return atoms;
+}
+
+// Event structures of one kind, from the generic one xcb hands out.
+template <typename Event>
+const Event& as(const xcb_generic_event_t& event)
+{
+    return reinterpret_cast<const Event&>(event);
+}
 
 class FrameImpl : public Frame, public IEventHandler, public ITimerHandler
 {
 public:
-    FrameImpl(CFrame* f, IRunLoop* loop, Display* d) : frame(f), runLoop(loop), display(d) {}
+    FrameImpl(CFrame* f, IRunLoop* loop, xcb_connection_t* c)
+        : frame(f), runLoop(loop), connection(c)
+    {
+    }
     ~FrameImpl() override { close(); }
 
-    bool open(Window parent)
+    bool open(xcb_window_t parent)
     {
         scale = frame->getScaleFactor();
         updatePixelSize();
+        const std::optional<Parent> about = askAbout(parent);
+        if (!about)
+            return false;
+        depth = about->depth;
+        // Handed the screen's root, the caller wants a window of its own on the desktop
+        // (a plug-in format without a host window to embed in).
+        topLevel = about->root == parent;
+        if (!createWindow(parent, *about))
+            return false;
+
+        atoms = internAtoms(connection);
+        if (topLevel)
+            describeTopLevel();
+        else
         {
-            ScopedErrorTrap trap(display);
-            XWindowAttributes parentAttributes{};
-            if (!XGetWindowAttributes(display, parent, &parentAttributes) || trap.failed())
-            {
-                std::cerr << "ztSynth editor: the host's window 0x" << std::hex << parent
-                          << std::dec << " does not exist on this display\n";
-                return false;
-            }
-            if (parentAttributes.depth != 24 && parentAttributes.depth != 32)
-            {
-                std::cerr << "ztSynth editor: the host's window has colour depth "
-                          << parentAttributes.depth << "; only true colour is supported\n";
-                return false;
-            }
-            visual = parentAttributes.visual;
-            depth = parentAttributes.depth;
-
-            XSetWindowAttributes attributes{};
-            attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
-                                    PointerMotionMask | KeyPressMask | KeyReleaseMask |
-                                    EnterWindowMask | LeaveWindowMask | FocusChangeMask |
-                                    PropertyChangeMask | StructureNotifyMask;
-            attributes.background_pixel = 0;
-            attributes.border_pixel = 0;
-            attributes.colormap = parentAttributes.colormap;
-            window =
-                XCreateWindow(display, parent, 0, 0, static_cast<unsigned>(pixelWidth),
-                              static_cast<unsigned>(pixelHeight), 0, depth, InputOutput, visual,
-                              CWEventMask | CWBackPixel | CWBorderPixel | CWColormap, &attributes);
-            if (trap.failed())
-            {
-                std::cerr << "ztSynth editor: cannot create a window in the host's window\n";
-                window = 0;
-                return false;
-            }
+            // XEmbed: the embedder may map and focus us; we map ourselves at once as
+            // well, since many hosts embed without speaking the protocol.
+            const std::uint32_t info[2] = {kXEmbedVersion, kXEmbedMapped};
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms[kXEmbedInfo],
+                                atoms[kXEmbedInfo], 32, 2, info);
         }
-        // XEmbed: the embedder may map and focus us; we map ourselves at once as well,
-        // since many hosts embed without speaking the protocol.
-        const Atom xembedInfo = XInternAtom(display, "_XEMBED_INFO", False);
-        const long info[2] = {kXEmbedVersion, kXEmbedMapped};
-        XChangeProperty(display, window, xembedInfo, xembedInfo, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(info), 2);
-        gc = XCreateGC(display, window, 0, nullptr);
+        setSizeHints();
+        gc = xcb_generate_id(connection);
+        xcb_create_gc(connection, gc, window, 0, nullptr);
+        keyboard = std::make_unique<Keyboard>(connection);
         backBuffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
-        XMapWindow(display, window);
-        XFlush(display);
+        xcb_map_window(connection, window);
+        xcb_flush(connection);
+        maxRequestBytes = std::size_t{xcb_get_maximum_request_length(connection)} * 4;
 
-        if (!runLoop->registerEventHandler(ConnectionNumber(display), this))
+        if (!runLoop->registerEventHandler(xcb_get_file_descriptor(connection), this))
         {
             std::cerr << "ztSynth editor: the host refused to watch the display connection\n";
             return false;
@@ -167,42 +143,38 @@ public:
         if (timerRegistered)
             runLoop->unregisterTimer(this);
         timerRegistered = false;
-        if (eventHandlerRegistered)
-            runLoop->unregisterEventHandler(this);
-        eventHandlerRegistered = false;
-        if (!display)
+        stopWatchingConnection();
+        if (!connection)
             return;
-        if (gc)
-            XFreeGC(display, gc);
-        gc = nullptr;
-        if (window)
-            XDestroyWindow(display, window);
+        keyboard.reset();
+        // Gone with the host's window, ours has nothing left to destroy. Any error of
+        // what is sent here stays unread in the queue the disconnect throws away.
+        if (window && !destroyed)
+            xcb_destroy_window(connection, window);
         window = 0;
-        XSync(display, False); // errors of the above arrive while still ours
-        releaseDisplay(display);
-        XCloseDisplay(display);
-        display = nullptr;
+        // One round trip: when close returns, the server has removed the window (a host
+        // looks at its window's children, or destroys it, next). The server frees the
+        // graphics context with the connection.
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        xcb_disconnect(connection);
+        connection = nullptr;
         if (backBuffer)
             cairo_surface_destroy(backBuffer);
         backBuffer = nullptr;
     }
 
     unsigned long getWindowId() const override { return window; }
+    bool isGone() const override { return destroyed || closeRequested; }
 
     bool getCurrentMousePosition(CPoint& where) const override
     {
-        if (!display)
+        if (!connection || destroyed)
             return false;
-        Window root = 0;
-        Window child = 0;
-        int rootX = 0;
-        int rootY = 0;
-        int x = 0;
-        int y = 0;
-        unsigned mask = 0;
-        if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask))
+        Owned<xcb_query_pointer_reply_t> pointer{
+            xcb_query_pointer_reply(connection, xcb_query_pointer(connection, window), nullptr)};
+        if (!pointer || !pointer->same_screen)
             return false;
-        where = toFrame(x, y);
+        where = toFrame(pointer->win_x, pointer->win_y);
         return true;
     }
 
@@ -210,53 +182,137 @@ public:
     {
         scale = newScale;
         updatePixelSize();
-        if (!display)
+        if (!connection)
             return;
         if (backBuffer)
             cairo_surface_destroy(backBuffer);
         backBuffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
-        XResizeWindow(display, window, static_cast<unsigned>(pixelWidth),
-                      static_cast<unsigned>(pixelHeight));
-        XFlush(display);
+        if (!destroyed)
+        {
+            // The hints first: a window manager holds a top-level window to them.
+            setSizeHints();
+            const std::uint32_t size[] = {static_cast<std::uint32_t>(pixelWidth),
+                                          static_cast<std::uint32_t>(pixelHeight)};
+            xcb_configure_window(connection, window,
+                                 XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+            xcb_flush(connection);
+        }
         frame->invalid();
     }
 
     void onEvent() override
     {
-        if (display)
+        if (connection)
             drainEvents();
     }
 
     void onTimer() override
     {
-        if (!display)
+        if (!connection)
             return;
         drainEvents();
         frame->onTimer();
-        redraw();
+        if (!isGone())
+            redraw();
     }
 
 private:
     CFrame* frame;
     IRunLoop* runLoop;
-    Display* display;
-    Window window = 0;
-    Visual* visual = nullptr;
-    int depth = 24;
-    GC gc = nullptr;
+    xcb_connection_t* connection;
+    xcb_window_t window = 0;
+    xcb_gcontext_t gc = 0;
+    std::uint8_t depth = 24;
+    bool topLevel = false;
+    std::array<xcb_atom_t, kAtomCount> atoms{};
+    std::unique_ptr<Keyboard> keyboard;
     cairo_surface_t* backBuffer = nullptr;
+    // A band of a dirty rectangle's rows, packed as one request sends them (the back
+    // buffer's rows are wider); kept to spare an allocation per copy.
+    std::vector<unsigned char> outgoing;
+    std::size_t maxRequestBytes = 0;
     double scale = 1.0;
     // The back buffer's and the window's size: the frame's times the scale.
     int pixelWidth = 0;
     int pixelHeight = 0;
     bool eventHandlerRegistered = false;
     bool timerRegistered = false;
+    // Our window was destroyed behind our back (with the host's), or the user asked the
+    // window manager to close our top-level window.
+    bool destroyed = false;
+    bool closeRequested = false;
 
     void updatePixelSize()
     {
         const CRect& size = frame->getViewSize();
         pixelWidth = static_cast<int>(std::lround(size.getWidth() * scale));
         pixelHeight = static_cast<int>(std::lround(size.getHeight() * scale));
+    }
+
+    // What the window takes over from the host's.
+    struct Parent
+    {
+        xcb_window_t root;
+        xcb_visualid_t visual;
+        xcb_colormap_t colormap;
+        std::uint8_t depth;
+    };
+
+    // Nothing, with the reason on stderr, for a parent the server does not know or
+    // one that is not true colour. Both questions go out at once; an unknown window
+    // answers with errors instead of replies.
+    std::optional<Parent> askAbout(xcb_window_t parent)
+    {
+        const auto attributesCookie = xcb_get_window_attributes(connection, parent);
+        const auto geometryCookie = xcb_get_geometry(connection, parent);
+        xcb_generic_error_t* error = nullptr;
+        Owned<xcb_get_window_attributes_reply_t> attributes{
+            xcb_get_window_attributes_reply(connection, attributesCookie, &error)};
+        std::free(error);
+        error = nullptr;
+        Owned<xcb_get_geometry_reply_t> geometry{
+            xcb_get_geometry_reply(connection, geometryCookie, &error)};
+        std::free(error);
+        if (!attributes || !geometry)
+        {
+            std::cerr << "ztSynth editor: the host's window 0x" << std::hex << parent << std::dec
+                      << " does not exist on this display\n";
+            return std::nullopt;
+        }
+        if (geometry->depth != 24 && geometry->depth != 32)
+        {
+            std::cerr << "ztSynth editor: the host's window has colour depth "
+                      << int(geometry->depth) << "; only true colour is supported\n";
+            return std::nullopt;
+        }
+        return Parent{geometry->root, attributes->visual, attributes->colormap, geometry->depth};
+    }
+
+    bool createWindow(xcb_window_t parent, const Parent& about)
+    {
+        // Values in the order of their mask bits.
+        const std::uint32_t mask =
+            XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP;
+        const std::uint32_t values[] = {
+            0, 0,
+            XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS |
+                XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_ENTER_WINDOW |
+                XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_FOCUS_CHANGE |
+                XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+            about.colormap};
+        window = xcb_generate_id(connection);
+        const xcb_void_cookie_t cookie = xcb_create_window_checked(
+            connection, depth, window, parent, 0, 0, static_cast<std::uint16_t>(pixelWidth),
+            static_cast<std::uint16_t>(pixelHeight), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, about.visual,
+            mask, values);
+        if (Owned<xcb_generic_error_t> failed{xcb_request_check(connection, cookie)})
+        {
+            std::cerr << "ztSynth editor: cannot create a window in the host's window\n";
+            window = 0;
+            return false;
+        }
+        return true;
     }
 
     // Window pixels to frame coordinates and back.
@@ -272,125 +328,161 @@ private:
                      std::ceil(r.right * scale), std::ceil(r.bottom * scale));
     }
 
+    void stopWatchingConnection()
+    {
+        if (eventHandlerRegistered)
+            runLoop->unregisterEventHandler(this);
+        eventHandlerRegistered = false;
+    }
+
+    // A window that is not meant to be resized: embedders size their child to these
+    // hints, window managers keep a top-level window at them.
+    void setSizeHints()
+    {
+        xcb_size_hints_t hints{};
+        xcb_icccm_size_hints_set_min_size(&hints, pixelWidth, pixelHeight);
+        xcb_icccm_size_hints_set_max_size(&hints, pixelWidth, pixelHeight);
+        xcb_icccm_size_hints_set_base_size(&hints, pixelWidth, pixelHeight);
+        xcb_icccm_set_wm_normal_hints(connection, window, &hints);
+    }
+
+    // The title (both the old Latin-1 property and the UTF-8 one desktops read) and the
+    // close button's message instead of the window manager killing the connection.
+    void describeTopLevel()
+    {
+        const auto length = static_cast<std::uint32_t>(std::strlen(kTitle));
+        xcb_icccm_set_wm_name(connection, window, XCB_ATOM_STRING, 8, length, kTitle);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms[kNetWmName],
+                            atoms[kUtf8String], 8, length, kTitle);
+        xcb_icccm_set_wm_protocols(connection, window, atoms[kWmProtocols], 1,
+                                   &atoms[kWmDeleteWindow]);
+    }
+
     void drainEvents()
     {
-        while (XPending(display) > 0)
+        while (Owned<xcb_generic_event_t> event{xcb_poll_for_event(connection)})
+            handle(*event);
+        // The server went away: the socket stays readable for good, and watching it
+        // would keep the host's loop spinning.
+        if (xcb_connection_has_error(connection) && !destroyed)
         {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.xany.window != window)
-                continue;
-            switch (event.type)
+            destroyed = true;
+            stopWatchingConnection();
+        }
+    }
+
+    void handle(const xcb_generic_event_t& event)
+    {
+        // The high bit marks events another client sent (the window manager's).
+        switch (event.response_type & 0x7F)
+        {
+        // Errors of our requests come here. They are all harmless: a host may destroy
+        // its window (and ours with it) before it removes the view, and drawing and
+        // closing then meet a window that no longer exists.
+        case 0: break;
+        case XCB_EXPOSE:
+        {
+            const auto& e = as<xcb_expose_event_t>(event);
+            if (e.window == window)
+                frame->invalidRect(toFrame(CRect(e.x, e.y, e.x + e.width, e.y + e.height)));
+            break;
+        }
+        case XCB_MAP_NOTIFY:
+            if (as<xcb_map_notify_event_t>(event).event == window)
+                frame->invalid();
+            break;
+        case XCB_DESTROY_NOTIFY:
+            if (as<xcb_destroy_notify_event_t>(event).window == window)
+                destroyed = true;
+            break;
+        case XCB_CLIENT_MESSAGE:
+        {
+            const auto& e = as<xcb_client_message_event_t>(event);
+            if (topLevel && e.window == window && e.type == atoms[kWmProtocols] && e.format == 32 &&
+                e.data.data32[0] == atoms[kWmDeleteWindow])
+                closeRequested = true;
+            break;
+        }
+        case XCB_MAPPING_NOTIFY:
+        {
+            xcb_mapping_notify_event_t mapping = as<xcb_mapping_notify_event_t>(event);
+            keyboard->onMappingNotify(&mapping);
+            break;
+        }
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+        {
+            const auto& e = as<xcb_button_press_event_t>(event);
+            if (e.event == window)
+                onButton(e, (event.response_type & 0x7F) == XCB_BUTTON_PRESS);
+            break;
+        }
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+        {
+            const auto& e = as<xcb_key_press_event_t>(event);
+            if (e.event == window)
+                onKey(e, (event.response_type & 0x7F) == XCB_KEY_PRESS);
+            break;
+        }
+        case XCB_MOTION_NOTIFY:
+        {
+            const auto& e = as<xcb_motion_notify_event_t>(event);
+            if (e.event == window)
             {
-            case Expose:
-                frame->invalidRect(toFrame(CRect(event.xexpose.x, event.xexpose.y,
-                                                 event.xexpose.x + event.xexpose.width,
-                                                 event.xexpose.y + event.xexpose.height)));
-                break;
-            case MapNotify: frame->invalid(); break;
-            case ButtonPress:
-            case ButtonRelease: onButton(event.xbutton); break;
-            case KeyPress:
-            case KeyRelease: onKey(event.xkey); break;
-            case MotionNotify:
-            {
-                CPoint where = toFrame(event.xmotion.x, event.xmotion.y);
-                frame->onMouseMoved(where, buttonsOf(event.xmotion.state, 0));
-                break;
+                CPoint where = toFrame(e.event_x, e.event_y);
+                frame->onMouseMoved(where, buttonsOf(e.state, 0));
             }
-            default: break;
-            }
+            break;
+        }
+        default: break;
         }
     }
 
     static int32_t buttonsOf(unsigned state, unsigned button)
     {
         int32_t buttons = 0;
-        if (button == Button1 || (state & Button1Mask))
+        if (button == 1 || (state & XCB_BUTTON_MASK_1))
             buttons |= kLButton;
-        if (button == Button2 || (state & Button2Mask))
+        if (button == 2 || (state & XCB_BUTTON_MASK_2))
             buttons |= kMButton;
-        if (button == Button3 || (state & Button3Mask))
+        if (button == 3 || (state & XCB_BUTTON_MASK_3))
             buttons |= kRButton;
-        if (state & ShiftMask)
+        if (state & XCB_MOD_MASK_SHIFT)
             buttons |= kShift;
-        if (state & ControlMask)
+        if (state & XCB_MOD_MASK_CONTROL)
             buttons |= kControl;
-        if (state & (Mod1Mask | Mod5Mask))
+        if (state & (XCB_MOD_MASK_1 | XCB_MOD_MASK_5))
             buttons |= kAlt;
         return buttons;
     }
 
-    // A key as the frame takes it: a virtual key for editing and navigation keys, else
-    // the character the keysym stands for (Latin-1 and Unicode keysyms).
-    static VstKeyCode keyCodeOf(KeySym sym, unsigned state)
+    void onKey(const xcb_key_press_event_t& e, bool press)
     {
-        VstKeyCode key;
-        struct Virtual
-        {
-            KeySym sym;
-            unsigned char virt;
-        };
-        static const Virtual kVirtual[] = {
-            {XK_BackSpace, VKEY_BACK},     {XK_Tab, VKEY_TAB},       {XK_Return, VKEY_RETURN},
-            {XK_KP_Enter, VKEY_ENTER},     {XK_Escape, VKEY_ESCAPE}, {XK_End, VKEY_END},
-            {XK_Home, VKEY_HOME},          {XK_Left, VKEY_LEFT},     {XK_Up, VKEY_UP},
-            {XK_Right, VKEY_RIGHT},        {XK_Down, VKEY_DOWN},     {XK_Page_Up, VKEY_PAGEUP},
-            {XK_Page_Down, VKEY_PAGEDOWN}, {XK_Delete, VKEY_DELETE}, {XK_Insert, VKEY_INSERT},
-        };
-        for (const Virtual& v : kVirtual)
-            if (v.sym == sym)
-                key.virt = v.virt;
-        if (!key.virt)
-        {
-            if (sym >= 0x20 && sym <= 0xFF)
-                key.character = static_cast<int32_t>(sym);
-            else if (sym >= 0x01000100 && sym <= 0x0110FFFF)
-                key.character = static_cast<int32_t>(sym - 0x01000000);
-            else if (sym >= XK_KP_0 && sym <= XK_KP_9)
-                key.character = static_cast<int32_t>('0' + (sym - XK_KP_0));
-            else if (sym == XK_KP_Decimal)
-                key.character = '.';
-        }
-        if (state & ShiftMask)
-            key.modifier |= MODIFIER_SHIFT;
-        if (state & (Mod1Mask | Mod5Mask))
-            key.modifier |= MODIFIER_ALTERNATE;
-        if (state & ControlMask)
-            key.modifier |= MODIFIER_COMMAND;
-        return key;
-    }
-
-    void onKey(XKeyEvent& e)
-    {
-        char text[8];
-        KeySym sym = NoSymbol;
-        XLookupString(&e, text, sizeof text, &sym, nullptr);
-        VstKeyCode key = keyCodeOf(sym, e.state);
+        VstKeyCode key = keyCodeOf(keyboard->keysymOf(e.detail, e.state), e.state);
         if (!key.virt && !key.character)
             return;
-        if (e.type == KeyPress)
+        if (press)
             frame->onKeyDown(key);
         else
             frame->onKeyUp(key);
     }
 
-    void onButton(const XButtonEvent& e)
+    void onButton(const xcb_button_press_event_t& e, bool press)
     {
-        CPoint where = toFrame(e.x, e.y);
-        const bool press = e.type == ButtonPress;
+        CPoint where = toFrame(e.event_x, e.event_y);
         // Buttons 4 to 7 are the wheel's notches (vertical, then horizontal).
-        if (e.button >= 4 && e.button <= 7)
+        if (e.detail >= 4 && e.detail <= 7)
         {
-            if (press && e.button <= 5)
-                frame->onWheel(where, e.button == 4 ? 1.f : -1.f, buttonsOf(e.state, 0));
+            if (press && e.detail <= 5)
+                frame->onWheel(where, e.detail == 4 ? 1.f : -1.f, buttonsOf(e.state, 0));
             return;
         }
-        const int32_t buttons = buttonsOf(press ? e.state : 0, e.button);
+        const int32_t buttons = buttonsOf(press ? e.state : 0, e.detail);
         if (press)
         {
             if (frame->onMouseDown(where, buttons) != kMouseEventNotHandled)
-                XSetInputFocus(display, window, RevertToParent, CurrentTime);
+                xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
         }
         else
             frame->onMouseUp(where, buttons);
@@ -404,28 +496,61 @@ private:
         const std::vector<CRect> rects = frame->takeDirtyRects();
         for (const CRect& r : rects)
             frame->drawToSurface(backBuffer, r);
-
-        XImage* image =
-            XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
-                         reinterpret_cast<char*>(cairo_image_surface_get_data(backBuffer)),
-                         static_cast<unsigned>(pixelWidth), static_cast<unsigned>(pixelHeight), 32,
-                         cairo_image_surface_get_stride(backBuffer));
-        if (!image)
-            return;
-        // Xlib splits each copy into requests the server accepts. Only what the back
-        // buffer holds is copied, whatever size the host gave the frame since.
+        cairo_surface_flush(backBuffer);
+        // Only what the back buffer holds is copied, whatever size the host gave the
+        // frame since.
         const CRect buffer(0, 0, pixelWidth, pixelHeight);
         for (const CRect& dirty : rects)
             if (CRect r = toPixels(dirty); !r.bound(buffer).isEmpty())
-                XPutImage(display, window, gc, image, static_cast<int>(r.left),
-                          static_cast<int>(r.top), static_cast<int>(r.left),
-                          static_cast<int>(r.top), static_cast<unsigned>(r.getWidth()),
-                          static_cast<unsigned>(r.getHeight()));
-        image->data = nullptr; // the pixels belong to the back buffer
-        XDestroyImage(image);
-        XFlush(display);
+                copyToWindow(static_cast<int>(r.left), static_cast<int>(r.top),
+                             static_cast<int>(r.getWidth()), static_cast<int>(r.getHeight()));
+        xcb_flush(connection);
+    }
+
+    // The back buffer's ARGB32 pixels are what a true-colour window of depth 24 or 32
+    // takes as 32-bit ZPixmap on a little-endian machine, so they go out as they are,
+    // in bands of rows that each fit one request.
+    void copyToWindow(int x, int y, int width, int height)
+    {
+        const unsigned char* pixels = cairo_image_surface_get_data(backBuffer);
+        const int stride = cairo_image_surface_get_stride(backBuffer);
+        const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+        const int rowsPerRequest = static_cast<int>(
+            std::clamp<std::size_t>((maxRequestBytes - kPutImageHeaderBytes) / rowBytes, 1,
+                                    static_cast<std::size_t>(height)));
+        for (int top = y; top < y + height; top += rowsPerRequest)
+        {
+            const int rows = std::min(rowsPerRequest, y + height - top);
+            outgoing.resize(rowBytes * static_cast<std::size_t>(rows));
+            for (int row = 0; row < rows; ++row)
+                std::memcpy(outgoing.data() + static_cast<std::size_t>(row) * rowBytes,
+                            pixels + static_cast<std::ptrdiff_t>(top + row) * stride + x * 4,
+                            rowBytes);
+            xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc,
+                          static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(rows),
+                          static_cast<std::int16_t>(x), static_cast<std::int16_t>(top), 0, depth,
+                          static_cast<std::uint32_t>(outgoing.size()), outgoing.data());
+        }
     }
 };
+
+// Connects to $DISPLAY; the screen number it names goes to screen. Null, after saying
+// why on stderr when asked to, without a display.
+xcb_connection_t* connect(int* screen, bool complain)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, screen);
+    if (!xcb_connection_has_error(connection))
+        return connection;
+    xcb_disconnect(connection);
+    if (complain)
+    {
+        const char* name = std::getenv("DISPLAY");
+        std::cerr << "ztSynth editor: cannot open the X display"
+                  << (name ? std::string(" '") + name + "'" : std::string(" (DISPLAY is not set)"))
+                  << "\n";
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -439,20 +564,26 @@ std::unique_ptr<IPlatformFrame> Frame::create(CFrame* frame, void* parent,
                      "the editor cannot open\n";
         return nullptr;
     }
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-    {
-        const char* name = std::getenv("DISPLAY");
-        std::cerr << "ztSynth editor: cannot open the X display"
-                  << (name ? std::string(" '") + name + "'" : std::string(" (DISPLAY is not set)"))
-                  << "\n";
+    int screen = 0;
+    xcb_connection_t* connection = connect(&screen, true);
+    if (!connection)
         return nullptr;
-    }
-    adoptDisplay(display);
-    auto impl = std::make_unique<FrameImpl>(frame, x11Config->runLoop, display);
-    if (!impl->open(static_cast<Window>(reinterpret_cast<std::uintptr_t>(parent))))
+    auto impl = std::make_unique<FrameImpl>(frame, x11Config->runLoop, connection);
+    if (!impl->open(static_cast<xcb_window_t>(reinterpret_cast<std::uintptr_t>(parent))))
         return nullptr; // the destructor closes what was opened
     return impl;
+}
+
+unsigned long Frame::defaultRootWindow()
+{
+    int screen = 0;
+    xcb_connection_t* connection = connect(&screen, false);
+    if (!connection)
+        return 0;
+    const xcb_screen_t* s = screenNumbered(connection, screen);
+    const unsigned long root = s ? s->root : 0;
+    xcb_disconnect(connection);
+    return root;
 }
 
 } // namespace X11
