@@ -50,6 +50,16 @@ inline UiModule findUi(BundleWorld& world)
     return found;
 }
 
+// The control input of a parameter.
+inline std::uint32_t portOfParameter(ParamId id)
+{
+    for (const PortDescriptor& p : portTable())
+        if (p.role == PortRole::ControlInput && p.parameter->id == id)
+            return p.index;
+    ADD_FAILURE() << "no port for parameter " << id;
+    return 0;
+}
+
 struct PortWrite
 {
     std::uint32_t port;
@@ -160,12 +170,22 @@ public:
     {
         descriptor->port_event(handle, port, sizeof value, 0, &value);
     }
-    // Every control port's value, as hosts send them when a UI opens.
-    void sendAllValues(float maxVoices = 16)
+    // Every control port's value, as hosts send them when a UI opens: the defaults, or
+    // the defaults with some parameters' normalized values changed.
+    void sendAllValues(const std::vector<std::pair<ParamId, double>>& changed = {},
+                       float maxVoices = 16)
     {
+        std::vector<float> values;
+        for (const PortDescriptor& p : portTable())
+            values.push_back(float(p.defaultValue));
+        for (const auto& [id, normalized] : changed)
+        {
+            const std::uint32_t port = portOfParameter(id);
+            values[port] = plainFromNormalized(portTable()[port], normalized);
+        }
         for (const PortDescriptor& p : portTable())
             if (p.role == PortRole::ControlInput)
-                portEvent(p.index, float(p.defaultValue));
+                portEvent(p.index, values[p.index]);
         portEvent(kControlInputCount, 0);
         portEvent(kControlInputCount + 1, maxVoices);
         portEvent(kControlInputCount + 2, 0);
@@ -243,15 +263,5 @@ private:
         optionsFeature{};
     std::vector<const LV2_Feature*> features;
 };
-
-// The control input of a parameter.
-inline std::uint32_t portOfParameter(ParamId id)
-{
-    for (const PortDescriptor& p : portTable())
-        if (p.role == PortRole::ControlInput && p.parameter->id == id)
-            return p.index;
-    ADD_FAILURE() << "no port for parameter " << id;
-    return 0;
-}
 
 } // namespace zt::lv2::test

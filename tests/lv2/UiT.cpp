@@ -6,6 +6,8 @@
 #include "../editor/FakeInput.h"
 #include "../editor/ZthostScreenshot.h"
 
+#include "session/midifile.h"
+
 #include <X11/Xutil.h>
 #include <dirent.h>
 
@@ -105,8 +107,15 @@ TEST_F(LV2UiTest, TheTurtleNamesTheModuleInTheBundle)
 
 TEST_F(LV2UiTest, DrawsTheVst3EditorsPictureAndWritesNothingOnOpening)
 {
-    auto ui = openShown();
+    // The sound zthost's editor shows when given no state.
+    std::vector<std::pair<ParamId, double>> demo;
+    for (const zthost::ParameterSetting& s : zthost::demoPatch())
+        demo.emplace_back(s.id, s.value);
+    auto ui = open();
     ASSERT_TRUE(ui->ok());
+    ui->sendAllValues(demo);
+    ASSERT_TRUE(ui->idleUntil([&] { return isViewable(ui->window()); }));
+    ui->idleFor(std::chrono::milliseconds(100));
     // A direct child of the host's window, fixed at the editor's size.
     EXPECT_EQ(childrenOf(ui->parent), std::vector<Window>{ui->window()});
     XSizeHints hints{};
@@ -182,6 +191,18 @@ TEST_F(LV2UiTest, KnobDragWritesValuesInsideThePortsRangeAndIgnoresTheEcho)
     }
     input.moveTo(ui->window(), 371, 111);
     ui->idleFor(std::chrono::milliseconds(30));
+    // Still held: an old value from the host leaves the knob where the hand put it.
+    cairo_surface_t* held = grab(ui->window());
+    ui->portEvent(port, float(presence.minimum));
+    ui->idleFor(std::chrono::milliseconds(60));
+    cairo_surface_t* afterEcho = grab(ui->window());
+    long moved = 0;
+    for (int y = 85; y < 140; ++y)
+        for (int x = 315; x < 368; ++x)
+            moved += channel(held, x, y, 8) != channel(afterEcho, x, y, 8);
+    EXPECT_EQ(moved, 0) << "the host's echo moved the knob under the mouse";
+    cairo_surface_destroy(held);
+    cairo_surface_destroy(afterEcho);
     input.button(1, false);
     ASSERT_TRUE(ui->idleUntil([&] { return ui->touches.size() >= 2; }));
 
