@@ -24,6 +24,7 @@ packages=(
     abcmidi midicsv                 # MIDI files written and read by other programs, for zthost's tests
     lv2-dev liblilv-dev lilv-utils sordi  # the LV2 bundle: its headers, the test host, lv2info, sord_validate
     jalv                            # the LV2 bundle played by a JACK host in the smoke test
+    xdotool                         # the LV2 editor turned with the mouse inside jalv.gtk3
     ardour                          # a headless DAW session (ardour7-lua) saves and reopens the LV2
     dpkg-dev file                   # the Debian package: dpkg-shlibdeps computes Depends, on files told ELF by file
     lintian                         # the Debian package checked as Debian checks packages
