@@ -223,12 +223,17 @@ LV2UIBinding::~LV2UIBinding()
 bool LV2UIBinding::open(unsigned long parent)
 {
     IPlugView* view = hostSide->view;
-    if (!view || opened)
-        return view && opened;
+    if (opened)
+        return true;
+    if (!view)
+        return false; // the controller made no editor
     if (parent == 0)
         parent = X11::Frame::defaultRootWindow();
     if (parent == 0)
-        return false; // no display; the frame has said nothing yet, so say it here
+    {
+        std::cerr << "ztSynth editor: no X display to open a window on\n";
+        return false;
+    }
     view->setFrame(hostSide);
     if (view->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID) !=
         kResultTrue)
