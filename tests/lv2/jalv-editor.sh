@@ -6,52 +6,18 @@
 # Exits 77 (skipped) only when no JACK server can be started here.
 set -euo pipefail
 
-bundle=$(realpath "$1")
 screenshot=${2:-}
-uri=urn:ventrik:ztsynth
-work=$(mktemp -d)
-server="zt-lv2-editor-$$"
-pids=()
-cleanup() {
-    local status=$?
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do # clients first, servers last
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
-    rm -rf "$work"
-    exit "$status"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- jalv's output:" >&2
-    grep -v " = " "$work/jalv.out" >&2 || true
-    exit 1
-}
+# shellcheck source=tests/lv2/jalv-session.sh
+source "$(dirname "$0")/jalv-session.sh"
 
 # A private X server; it prints its display number once it takes clients.
 exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
+background Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1
 read -r -t 10 number <&3 || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$number"
 
-export JACK_DEFAULT_SERVER="$server" JACK_NO_START_SERVER=1
-jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-pids+=($!)
-if ! timeout 10 jack_wait -w >/dev/null 2>&1; then
-    echo "SKIP: jackd does not start here:" >&2
-    cat "$work/jackd.log" >&2
-    exit 77
-fi
-
-mkdir "$work/lv2"
-ln -s "$bundle" "$work/lv2/"
-export LV2_PATH="$work/lv2:/usr/lib/lv2"
-
-jalv.gtk3 -n zt-editor "$uri" >"$work/jalv.out" 2>&1 &
-jalv=$!
-pids+=($jalv)
+background jalv.gtk3 -n zt-editor "$uri" >"$work/jalv.out" 2>&1
+jalv=${pids[-1]}
 
 # The editor: one 560 x 580 window inside the host's top-level window.
 editor=""
@@ -66,8 +32,7 @@ sleep 1 # drawn
 [ -z "$screenshot" ] || xwd -id "$editor" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$screenshot"
 
 # Notes all along, the output recorded before and after the Master knob is turned down.
-jack_midiseq zt-seq 12000 0 45 9000 >/dev/null 2>&1 &
-pids+=($!)
+background jack_midiseq zt-seq 12000 0 45 9000 >/dev/null 2>&1
 sleep 0.5
 jack_connect zt-seq:out zt-editor:midi_in || fail "cannot connect the sequencer"
 record() { jack_rec -f "$work/$1.wav" -d 1 -b 16 zt-editor:left_out >/dev/null 2>&1; }

@@ -6,48 +6,11 @@
 # Exits 77 (skipped) only when no JACK server can be started here.
 set -euo pipefail
 
-bundle=$(realpath "$1")
-uri=urn:ventrik:ztsynth
-work=$(mktemp -d)
-server="zt-lv2-smoke-$$"
-jackd_pid=""
-seq_pid=""
-cleanup() {
-    local status=$?
-    for pid in $seq_pid $jackd_pid; do # the sequencer first, then its server
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-    exit "$status"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- jalv's output:" >&2
-    cat "$work/jalv.out" >&2 || true
-    exit 1
-}
-
-# Private server; no client may start one of its own behind our back.
-export JACK_DEFAULT_SERVER="$server" JACK_NO_START_SERVER=1
-jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-if ! timeout 10 jack_wait -w >/dev/null 2>&1 || ! kill -0 "$jackd_pid" 2>/dev/null; then
-    echo "SKIP: jackd does not start here:" >&2
-    cat "$work/jackd.log" >&2
-    exit 77
-fi
-
-# Only our bundle and the vocabularies installed with the LV2 headers, not what else lies
-# in the build tree.
-mkdir "$work/lv2"
-ln -s "$bundle" "$work/lv2/"
-export LV2_PATH="$work/lv2:/usr/lib/lv2"
+# shellcheck source=tests/lv2/jalv-session.sh
+source "$(dirname "$0")/jalv-session.sh"
 
 # A 0.25 s note at the start of every half second, on the first channel.
-jack_midiseq zt-seq 24000 0 45 12000 >/dev/null 2>&1 &
-seq_pid=$!
+background jack_midiseq zt-seq 24000 0 45 12000 >/dev/null 2>&1
 
 # Commands with pauses, so that the plug-in runs between them (jalv reads stdin at once).
 {
