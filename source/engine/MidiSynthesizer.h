@@ -355,6 +355,7 @@ private:
     {
         lanes.clear();
         lanes.sampleRate = sampleRate;
+        lanes.inverseRate = 1.0 / double(sampleRate); // as every Oscilator holds it
         lanes.clipLevel = double(clipLevel);
         lanes.masterVolume = amplitude;
         lanes.limiterGain = limiterGain;

@@ -26,7 +26,9 @@ struct PendingLevels
     {
         oscillators[count] = oscillator;
         frequencies[count] = hz;
-        exponents[count] = exponent;
+        // Negated where the level multiplies by the power rather than divide (see
+        // Oscilator::completeLevel).
+        exponents[count] = kDivisionFree ? -exponent : exponent;
         ++count;
     }
 

@@ -8,11 +8,16 @@
 namespace zt {
 
 // Sines and powers of whole arrays, as one build of the engine evaluates them for the
-// audio oscillators (libm in the exact build, the vector library otherwise).
+// oscillators and modulators (libm in the exact build, the vector library otherwise), and
+// which arithmetic that build's objects use per sample.
 struct LaneMath
 {
     void (*sines)(const double* x, double* y, std::size_t n);
     void (*powers)(const double* x, const double* y, double* z, std::size_t n);
+    // The default build's arithmetic (see Oscilator): reciprocals instead of divisions
+    // where a value only reaches the output, the compensations' powers taken with the
+    // exponent negated. False: the exact build's divisions.
+    bool divisionFree;
 };
 
 // What the lane kernel reads and writes. The engine's objects fill it before a run of
@@ -38,6 +43,7 @@ struct RenderLanes
     double masterVolume = 0.0;
     double limiterGain = 1.0;
     double limiterStep = 0.0;
+    double inverseRate = 0.0; // 1 / sampleRate, as the oscillators hold it
     bool anyExponent = false; // some oscillator has a loudness compensation
 
     // Voices with at least one sounding layer; their layers are [layerEnd of the voice
@@ -87,6 +93,11 @@ struct RenderLanes
     alignas(64) double modShape[kModulators];       // Waveform
     alignas(64) double modScale[kModulators];
     alignas(64) double modOffset[kModulators];
+    // The reciprocals of the AM shapes' denominators (LaneMath::divisionFree only).
+    alignas(64) double modInversePeriod[kModulators];
+    alignas(64) double modInverseHalfPeriod[kModulators];
+    alignas(64) double modInverseRamp[kModulators];
+    alignas(64) double modInverseRest[kModulators]; // 1 / (period - ramp)
     unsigned sineModulatorCount = 0;
     std::uint8_t sineModulators[kModulators]; // the active modulators shaped as sines
 
@@ -100,6 +111,9 @@ struct RenderLanes
     alignas(64) double position[kOscillators];
     alignas(64) double exactPeriod[kOscillators]; // 0 while silent
     alignas(64) double exactHalfPeriod[kOscillators];
+    // LaneMath::divisionFree only: about 1 / exactPeriod, 0 while silent
+    // (Oscilator::inversePeriod).
+    alignas(64) double inversePeriod[kOscillators];
     alignas(64) double oscFrequency[kOscillators];
     alignas(64) double amplitude[kOscillators];
     alignas(64) double effectiveAmplitude[kOscillators];

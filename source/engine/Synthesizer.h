@@ -164,7 +164,7 @@ public:
     {
         amOn = amModulator.isActive();
         if (amOn)
-            amValue = amModulator.oscillator.nextValue();
+            amValue = amModulator.oscillator.nextAmplitudeValue();
         fmOn = fmModulator.isActive();
         if (fmOn)
             fmValue = fmModulator.oscillator.nextValue();
