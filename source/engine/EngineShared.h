@@ -121,7 +121,7 @@ inline double vectorSine(double x)
 #ifdef ZT_EXACT_SINE
 inline constexpr LaneMath kLaneMath{libmSines, libmPowers, false};
 #else
-inline constexpr LaneMath kLaneMath{sineOfEach, powerOfEach, true};
+inline constexpr LaneMath kLaneMath{sineOfEach, powerByLogarithmOfEach, true};
 #endif
 
 } // namespace ZT_SINE_VARIANT

@@ -37,7 +37,7 @@ struct PendingLevels
     {
         if (count == 0)
             return;
-        powerOfEach(frequencies, exponents, powers, count);
+        powerByLogarithmOfEach(frequencies, exponents, powers, count); // as the lane kernel
         for (unsigned i = 0; i < count; ++i)
             oscillators[i]->completeLevel(frequencies[i], powers[i]);
         count = 0;

@@ -152,7 +152,11 @@ bool allSounding(const RenderLanes& s)
 // or with DivisionFree one multiplication by the chosen denominator's reciprocal (the
 // sine's value then being its argument over 2 pi). Sines and output ranges follow in
 // finishModulators.
-// readModulators with the reciprocals (Oscilator::rampValueByReciprocals).
+// readModulators with the reciprocals of the denominators. Exactly: the quotients to
+// the bit, by correctedQuotient (the FM modulators, whose values carry on); else num
+// times the reciprocal (Oscilator::rampValueByReciprocals; the AM modulators), the sine's
+// value then being its argument over 2 pi.
+template <bool Exactly>
 void readModulatorsByReciprocals(RenderLanes& s, unsigned first, unsigned n,
                                  double* __restrict value)
 {
@@ -186,13 +190,17 @@ void readModulatorsByReciprocals(RenderLanes& s, unsigned first, unsigned n,
         // As readModulators, each choice one select written as an overwrite.
         const bool ascendingEnd = pos > rest;
         double ascendingNum = ascendingEnd ? down : pos;
+        double ascendingDen = ascendingEnd ? r : rest;
         double ascendingInv = ascendingEnd ? overR : overRest;
         ascendingNum = ramped ? ascendingNum : pos;
+        ascendingDen = ramped ? ascendingDen : p;
         ascendingInv = ramped ? ascendingInv : overP;
         const bool descendingStart = pos < r;
         double descendingNum = descendingStart ? pos : down;
+        double descendingDen = descendingStart ? r : rest;
         double descendingInv = descendingStart ? overR : overRest;
         descendingNum = ramped ? descendingNum : down;
+        descendingDen = ramped ? descendingDen : p;
         descendingInv = ramped ? descendingInv : overP;
         const double triangleNum = pos < h ? pos : down;
         const bool rising = pos < r;
@@ -204,21 +212,27 @@ void readModulatorsByReciprocals(RenderLanes& s, unsigned first, unsigned n,
         squareNum = rising ? pos : squareNum;
         const double squareEdge = high ? 1.0 : 0.0;
         squareNum = ramped ? squareNum : squareEdge;
-        const bool whole = (!ramped) | ((!rising) & (high | low)); // 1 or 0: times 1
+        const bool whole = (!ramped) | ((!rising) & (high | low)); // 1 or 0: over 1
+        const double squareDen = whole ? 1.0 : r;
         const double squareInv = whole ? 1.0 : overR;
 
         const double k = shape[m];
         double num = squareNum;
+        double den = squareDen;
         double inv = squareInv;
         num = k == kTriangle ? triangleNum : num;
+        den = k == kTriangle ? h : den;
         inv = k == kTriangle ? overH : inv;
         num = k == kDescending ? descendingNum : num;
+        den = k == kDescending ? descendingDen : den;
         inv = k == kDescending ? descendingInv : inv;
         num = k == kAscending ? ascendingNum : num;
+        den = k == kAscending ? ascendingDen : den;
         inv = k == kAscending ? ascendingInv : inv;
-        num = k == kSine ? pos : num;
+        num = k == kSine ? (Exactly ? pos * kTwoPi : pos) : num;
+        den = k == kSine ? p : den;
         inv = k == kSine ? overP : inv;
-        value[m] = num * inv;
+        value[m] = Exactly ? correctedQuotient(num, den, inv) : num * inv;
         position[m] = ((p == 0.0) | (active[m] == 0)) ? pos : stepped(pos, p);
     }
 }
@@ -228,7 +242,7 @@ void readModulators(RenderLanes& s, unsigned first, unsigned n, double* __restri
 {
     if constexpr (DivisionFree)
     {
-        readModulatorsByReciprocals(s, first, n, value);
+        readModulatorsByReciprocals<false>(s, first, n, value);
         return;
     }
     const std::int64_t* __restrict active = s.modActive + first;
@@ -311,15 +325,19 @@ void finishModulators(RenderLanes& s, unsigned first, unsigned n, double* __rest
 // Every modulator's value of this frame into `value` (AM of layer l at l, FM at
 // kLayers + l). The AM modulators as Oscilator::nextAmplitudeValue (with DivisionFree by
 // the reciprocals, their sines through the build's sine in one batch: libm in the exact
-// build, the same bits as one call each); the FM modulators as nextValue, divisions and
-// libm, whatever the build: their values set periods, which carry on.
+// build, the same bits as one call each); the FM modulators as nextValue to the bit
+// whatever the build (with DivisionFree through correctedQuotient), and libm's sine:
+// their values set periods, which carry on.
 template <bool DivisionFree, typename T>
 void readModulators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
 {
     double* __restrict value = w.layerModulation;
     const unsigned n = s.layerCount;
     readModulators<DivisionFree>(s, 0, n, value);
-    readModulators<false>(s, RenderLanes::kLayers, n, value);
+    if constexpr (DivisionFree)
+        readModulatorsByReciprocals<true>(s, RenderLanes::kLayers, n, value);
+    else
+        readModulators<false>(s, RenderLanes::kLayers, n, value);
     unsigned amSines = 0;
     for (unsigned k = 0; k < s.sineModulatorCount; ++k)
     {

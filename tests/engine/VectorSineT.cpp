@@ -175,5 +175,28 @@ TEST(VectorMath, PowerOfEachIsWithinFourUlpOfLibmAtEveryLength)
     }
 }
 
+// The loudness compensations' powers of the default build, over the frequencies and
+// presence exponents they take.
+TEST(VectorMath, PowerByLogarithmOfEachIsWithin4e15OfLibmAtEveryLength)
+{
+    for (std::size_t n = 0; n <= 19; ++n)
+    {
+        SCOPED_TRACE(n);
+        std::vector<double> x(n), e(n), z(n + 1, -7.0);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            x[i] = 8.0 + 1511.0 * double(i);
+            e[i] = 2.0 - 0.2 * double(i);
+        }
+        powerByLogarithmOfEach(x.data(), e.data(), z.data(), n);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const double expected = std::pow(x[i], e[i]);
+            EXPECT_NEAR(z[i], expected, 4e-15 * expected) << x[i] << "^" << e[i];
+        }
+        EXPECT_EQ(z[n], -7.0) << "wrote past the end";
+    }
+}
+
 } // namespace
 } // namespace zt
