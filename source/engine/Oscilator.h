@@ -70,6 +70,12 @@ public:
     double inverseHalfPeriod = 0.0; // the AM shapes' denominators, inverted
     double inverseRamp = 0.0;
     double inverseRest = 0.0; // 1 / (exactPeriod - rampLength)
+    // The frequency setFrequency gave, before FM, and its loudness compensation
+    // 440^e / plainFrequency^e for the exponent e it was taken with (0 at 0 Hz).
+    double plainFrequency = 0.0;
+    double plainCompensation = 1.0;
+    double plainCompensationFrequency = 0.0;
+    double plainCompensationExponent = 0.0;
 
     // Activation thread.
     void init(unsigned rate) override
@@ -119,7 +125,10 @@ public:
     {
         retune(hz, false);
         if constexpr (kDivisionFree)
+        {
+            plainFrequency = hz;
             updateReciprocals();
+        }
         updatePhaseOffset();
     }
 
@@ -132,27 +141,33 @@ public:
         phaseOffsetPending = true;
     }
 
-    // setModulatedFrequency that leaves a loudness compensation needing pow to a batch:
-    // the oscillator joins `pending`, whose complete() sets its level as updateLevel()
-    // would have. Audio thread.
+    // setModulatedFrequency (the default build's) that leaves a loudness compensation
+    // needing a power to a batch: the oscillator joins `pending`, whose complete() sets
+    // its level. hz is the plain frequency times FM's factor for the value fmValue, and
+    // the compensation (440 / hz)^e is taken as the plain frequency's, kept, times the
+    // factor's, (1 + |fmValue|)^-e upwards and ^e downwards: one power per layer rather
+    // than per oscillator in the lane kernel, where the layer's oscillators share it.
+    // Audio thread.
     template <typename Pending>
-    ZT_HOT_INLINE void setModulatedFrequency(double hz, Pending& pending)
+    ZT_HOT_INLINE void setModulatedFrequency(double hz, double fmValue, Pending& pending)
     {
         if (retuneModulated(hz, true))
-            pending.add(this, hz, levelExponent);
+        {
+            if (plainCompensationFrequency != plainFrequency ||
+                plainCompensationExponent != levelExponent)
+                updatePlainCompensation();
+            pending.add(this, hz, 1.0 + std::fabs(fmValue),
+                        fmValue < 0.0 ? levelExponent : -levelExponent);
+        }
         phaseOffsetPending = true;
     }
 
-    // The end of a deferred updateLevel(): `power` is pow(hz, levelExponent) for the hz
-    // handed to the batch, or with kDivisionFree pow(hz, -levelExponent), which spares
-    // the division. Audio thread.
+    // The end of a deferred level: `power` is the FM factor's compensation for the hz
+    // handed to the batch (see setModulatedFrequency). Audio thread.
     ZT_HOT_INLINE void completeLevel(double hz, double power)
     {
         compensationFrequency = hz;
-        if constexpr (kDivisionFree)
-            compensationValue = exponentOf440 * power;
-        else
-            compensationValue = exponentOf440 / power;
+        compensationValue = plainCompensation * power;
         const double g = compensationValue;
         effectiveAmplitude = g < 64.0 ? amplitude * double(maxLevel) * g : 0.0;
     }
@@ -271,6 +286,11 @@ public:
     {
         if (levelExponent != 0.0 && levelExponent != compensationExponent)
             changeCompensationExponent();
+        if (kDivisionFree && levelExponent != 0.0 &&
+            (plainCompensationFrequency != plainFrequency ||
+             plainCompensationExponent != levelExponent))
+            updatePlainCompensation();
+        s.plainCompensation[o] = plainCompensation;
         s.position[o] = position;
         s.exactPeriod[o] = exactPeriod;
         s.exactHalfPeriod[o] = exactHalfPeriod;
@@ -349,6 +369,17 @@ private:
             compensationValue = exponentOf440 / std::pow(frequency, levelExponent);
         }
         return compensationValue;
+    }
+
+    // The cold path of the compensation at the plain frequency (kDivisionFree).
+    ZT_COLD void updatePlainCompensation()
+    {
+        if (levelExponent != compensationExponent)
+            changeCompensationExponent();
+        plainCompensationFrequency = plainFrequency;
+        plainCompensationExponent = levelExponent;
+        plainCompensation =
+            plainFrequency > 0.0 ? exponentOf440 / std::pow(plainFrequency, levelExponent) : 0.0;
     }
 
     ZT_COLD void changeCompensationExponent()

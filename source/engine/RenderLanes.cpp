@@ -117,7 +117,13 @@ struct Scratch
     alignas(64) std::int64_t missing[RenderLanes::kOscillators];
     alignas(64) double powerArgument[RenderLanes::kOscillators];
     alignas(64) double powerExponent[RenderLanes::kOscillators];
-    alignas(64) double missingExponent[RenderLanes::kOscillators];
+    alignas(64) std::int64_t strayExponent[RenderLanes::kOscillators];
+    // With DivisionFree: each layer's FM factor as 1 + |v| and whether it divides (v <
+    // 0), the exponent of the layer's compensation power, and the power.
+    alignas(64) double layerFactorBase[RenderLanes::kLayers];
+    alignas(64) std::int64_t layerFactorDown[RenderLanes::kLayers];
+    alignas(64) double layerPowerExponent[RenderLanes::kLayers];
+    alignas(64) double layerPower[RenderLanes::kLayers];
     alignas(64) double power[RenderLanes::kOscillators];
     unsigned powerLane[RenderLanes::kOscillators];
     alignas(64) T term[RenderLanes::kOscillators + 2]; // 2: padding, see soundLayers
@@ -369,6 +375,8 @@ void modulateLayers(RenderLanes& s, Scratch<T>& w)
     double* __restrict layerAmplitude = w.layerAmplitude;
     double* __restrict layerFrequency = w.layerFrequency;
     double* __restrict layerInverseFactor = w.layerInverseFactor;
+    double* __restrict factorBase = w.layerFactorBase;
+    std::int64_t* __restrict factorDown = w.layerFactorDown;
     const unsigned n = s.layerCount;
     double* __restrict counter = s.counter;
     double* __restrict level = s.level;
@@ -432,9 +440,12 @@ void modulateLayers(RenderLanes& s, Scratch<T>& w)
         {
             // The same factor from the one division, and its reciprocal: 1 + |v| is
             // 1 - v to the bit for a negative v.
-            const double d = 1.0 / (1.0 + std::fabs(v));
+            const double base = 1.0 + std::fabs(v);
+            const double d = 1.0 / base;
             const double factor = v < 0.0 ? d : 1.0 + v;
             layerInverseFactor[l] = v < 0.0 ? 1.0 - v : d;
+            factorBase[l] = base;
+            factorDown[l] = v < 0.0 ? 1 : 0;
             layerFrequency[l] = factor * frequency[l];
         }
         else
@@ -588,6 +599,152 @@ inline void compensateWithLibm(RenderLanes& s, unsigned o, double hz)
     s.compensationValue[o] = s.exponentOf440[o] / std::pow(hz, s.levelExponent[o]);
 }
 
+// The exact build's compensations under FM: pow of each oscillator's new frequency.
+// Under frequency modulation nearly every one is new each frame: then the whole array
+// goes through pow (the results of the others unused), else only those.
+template <typename T>
+void compensateByPowers(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
+{
+    const unsigned n = s.oscillatorCount;
+    const std::int64_t* __restrict modulated = s.oscModulated;
+    const double* __restrict pitchRatio = s.pitchRatio;
+    const double* __restrict layerFrequency = w.oscLayerFrequency;
+    const double* __restrict e = s.levelExponent;
+    double* __restrict compensationFrequency = s.compensationFrequency;
+    double* __restrict compensationValue = s.compensationValue;
+    double* __restrict hzOf = w.powerBase;
+    std::int64_t* __restrict missing = w.missing;
+    std::int64_t misses = 0;
+#pragma GCC ivdep
+    for (unsigned o = 0; o < n; ++o)
+    {
+        const double hz = pitchRatio[o] * layerFrequency[o];
+        const bool miss =
+            (modulated[o] != 0) & (hz != 0.0) & (e[o] != 0.0) & (hz != compensationFrequency[o]);
+        hzOf[o] = hz;
+        missing[o] = miss ? 1 : 0;
+        misses += miss ? 1 : 0;
+    }
+    const double* __restrict exponentOf440 = s.exponentOf440;
+    if (misses * 2 >= std::int64_t(n))
+    {
+        math.powers(hzOf, e, w.power, n);
+        const double* __restrict power = w.power;
+#pragma GCC ivdep
+        for (unsigned o = 0; o < n; ++o)
+        {
+            const bool miss = missing[o] != 0;
+            const double frequencyBefore = compensationFrequency[o];
+            const double valueBefore = compensationValue[o];
+            compensationFrequency[o] = blend(miss, hzOf[o], frequencyBefore);
+            compensationValue[o] = blend(miss, exponentOf440[o] / power[o], valueBefore);
+        }
+    }
+    else if (misses != 0)
+    {
+        unsigned k = 0;
+        for (unsigned o = 0; o < n; ++o)
+            if (missing[o] != 0)
+            {
+                w.powerLane[k] = o;
+                w.powerArgument[k] = hzOf[o];
+                w.powerExponent[k] = e[o];
+                ++k;
+            }
+        math.powers(w.powerArgument, w.powerExponent, w.power, k);
+        for (unsigned j = 0; j < k; ++j)
+        {
+            const unsigned o = w.powerLane[j];
+            compensationFrequency[o] = w.powerArgument[j];
+            compensationValue[o] = exponentOf440[o] / w.power[j];
+        }
+    }
+}
+
+// The default build's compensations under FM (Oscilator::setModulatedFrequency with a
+// batch): the plain frequency's, kept, times the FM factor's, (1 + |v|)^-e upwards and
+// ^e downwards. The layer's oscillators share the factor and, in practice, the
+// exponent: one power per layer, taken with its first oscillator's exponent; an
+// oscillator with another exponent gets its own. Either way the power of the same base
+// and exponent, so the same bits as the objects' one power per oscillator.
+template <typename T>
+void compensateByLayers(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
+{
+    const unsigned n = s.oscillatorCount;
+    const unsigned layers = s.layerCount;
+    const std::int64_t* __restrict modulated = s.oscModulated;
+    const double* __restrict pitchRatio = s.pitchRatio;
+    const double* __restrict layerFrequency = w.oscLayerFrequency;
+    const double* __restrict e = s.levelExponent;
+    const double* __restrict plainCompensation = s.plainCompensation;
+    const std::int64_t* __restrict oscLayer = s.oscLayer;
+    double* __restrict compensationFrequency = s.compensationFrequency;
+    double* __restrict compensationValue = s.compensationValue;
+    std::int64_t* __restrict missing = w.missing;
+    std::int64_t misses = 0;
+#pragma GCC ivdep
+    for (unsigned o = 0; o < n; ++o)
+    {
+        const double hz = pitchRatio[o] * layerFrequency[o];
+        const bool miss =
+            (modulated[o] != 0) & (hz != 0.0) & (e[o] != 0.0) & (hz != compensationFrequency[o]);
+        missing[o] = miss ? 1 : 0;
+        misses += miss ? 1 : 0;
+    }
+    if (misses == 0)
+        return;
+
+    const std::int64_t* __restrict begin = s.layerOscillatorBegin;
+    const std::int64_t* __restrict down = w.layerFactorDown;
+    double* __restrict layerExponent = w.layerPowerExponent;
+#pragma GCC ivdep
+    for (unsigned l = 0; l < layers; ++l)
+    {
+        const double first = e[begin[l]];
+        layerExponent[l] = down[l] != 0 ? first : -first;
+    }
+    math.powers(w.layerFactorBase, layerExponent, w.layerPower, layers);
+
+    const double* __restrict layerPower = w.layerPower;
+    std::int64_t* __restrict stray = w.strayExponent;
+    std::int64_t strays = 0;
+#pragma GCC ivdep
+    for (unsigned o = 0; o < n; ++o)
+    {
+        const std::int64_t l = oscLayer[o];
+        const double own = down[l] != 0 ? e[o] : -e[o];
+        const bool miss = missing[o] != 0;
+        const bool shared = own == layerExponent[l];
+        const double hz = pitchRatio[o] * layerFrequency[o];
+        const double frequencyBefore = compensationFrequency[o];
+        const double valueBefore = compensationValue[o];
+        compensationFrequency[o] = blend(miss & shared, hz, frequencyBefore);
+        compensationValue[o] =
+            blend(miss & shared, plainCompensation[o] * layerPower[l], valueBefore);
+        stray[o] = (miss & !shared) ? 1 : 0;
+        strays += (miss & !shared) ? 1 : 0;
+    }
+    if (strays == 0)
+        return;
+    unsigned k = 0;
+    for (unsigned o = 0; o < n; ++o)
+        if (stray[o] != 0)
+        {
+            const std::int64_t l = oscLayer[o];
+            w.powerLane[k] = o;
+            w.powerArgument[k] = w.layerFactorBase[l];
+            w.powerExponent[k] = down[l] != 0 ? e[o] : -e[o];
+            ++k;
+        }
+    math.powers(w.powerArgument, w.powerExponent, w.power, k);
+    for (unsigned j = 0; j < k; ++j)
+    {
+        const unsigned o = w.powerLane[j];
+        compensationFrequency[o] = pitchRatio[o] * layerFrequency[o];
+        compensationValue[o] = plainCompensation[o] * w.power[j];
+    }
+}
+
 // Synthesizer::modulate for the oscillators, then Oscilator::nextSineArgument.
 template <bool DivisionFree, typename T>
 void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
@@ -603,11 +760,8 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
             w.oscLayerInverseFactor[o] = w.layerInverseFactor[l];
     }
     const std::int64_t* __restrict changed = s.oscChanged;
-    const std::int64_t* __restrict modulated = s.oscModulated;
     const double* __restrict volumeRatio = s.volumeRatio;
-    const double* __restrict pitchRatio = s.pitchRatio;
     const double* __restrict layerAmplitude = w.oscLayerAmplitude;
-    const double* __restrict layerFrequency = w.oscLayerFrequency;
     const double* __restrict maxLevel = s.maxLevel;
     const double* __restrict e = s.levelExponent;
     double* __restrict amplitude = s.amplitude;
@@ -652,66 +806,14 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
         effective[o] = blend(change, uncompensated ? plain : compensated, effectiveBefore);
     }
 
-    // Frequency modulation: the compensations at the new frequencies first, through
-    // the build's pow for those not cached (Oscilator::setModulatedFrequency). Under
-    // frequency modulation nearly every one is new each frame: then the whole array
-    // goes through pow (the results of the others unused), else only those. With
-    // DivisionFree the power is taken with the exponent negated and multiplied
-    // (Oscilator::completeLevel).
+    // Frequency modulation: the compensations at the new frequencies first, for those
+    // not cached (Oscilator::setModulatedFrequency).
     if (s.anyExponent)
     {
-        double* __restrict hzOf = w.powerBase;
-        double* __restrict exponent = w.powerExponent;
-        std::int64_t* __restrict missing = w.missing;
-        std::int64_t misses = 0;
-#pragma GCC ivdep
-        for (unsigned o = 0; o < n; ++o)
-        {
-            const double hz = pitchRatio[o] * layerFrequency[o];
-            const bool miss = (modulated[o] != 0) & (hz != 0.0) & (e[o] != 0.0) &
-                              (hz != compensationFrequency[o]);
-            hzOf[o] = hz;
-            exponent[o] = DivisionFree ? -e[o] : e[o];
-            missing[o] = miss ? 1 : 0;
-            misses += miss ? 1 : 0;
-        }
-        const double* __restrict exponentOf440 = s.exponentOf440;
-        if (misses * 2 >= std::int64_t(n))
-        {
-            math.powers(hzOf, exponent, w.power, n);
-            const double* __restrict power = w.power;
-#pragma GCC ivdep
-            for (unsigned o = 0; o < n; ++o)
-            {
-                const bool miss = missing[o] != 0;
-                const double frequencyBefore = compensationFrequency[o];
-                const double valueBefore = compensationValue[o];
-                const double g =
-                    DivisionFree ? exponentOf440[o] * power[o] : exponentOf440[o] / power[o];
-                compensationFrequency[o] = blend(miss, hzOf[o], frequencyBefore);
-                compensationValue[o] = blend(miss, g, valueBefore);
-            }
-        }
-        else if (misses != 0)
-        {
-            unsigned k = 0;
-            for (unsigned o = 0; o < n; ++o)
-                if (missing[o] != 0)
-                {
-                    w.powerLane[k] = o;
-                    w.powerArgument[k] = hzOf[o];
-                    w.missingExponent[k] = exponent[o];
-                    ++k;
-                }
-            math.powers(w.powerArgument, w.missingExponent, w.power, k);
-            for (unsigned j = 0; j < k; ++j)
-            {
-                const unsigned o = w.powerLane[j];
-                compensationFrequency[o] = w.powerArgument[j];
-                compensationValue[o] =
-                    DivisionFree ? exponentOf440[o] * w.power[j] : exponentOf440[o] / w.power[j];
-            }
-        }
+        if constexpr (DivisionFree)
+            compensateByLayers(s, w, math);
+        else
+            compensateByPowers(s, w, math);
     }
     if constexpr (DivisionFree)
         retuneByReciprocals(s, w);

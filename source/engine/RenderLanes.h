@@ -122,6 +122,9 @@ struct RenderLanes
     alignas(64) double exponentOf440[kOscillators];
     alignas(64) double compensationFrequency[kOscillators];
     alignas(64) double compensationValue[kOscillators];
+    // LaneMath::divisionFree only: the compensation at the frequency before FM
+    // (Oscilator::plainCompensation), which FM's factor's compensation multiplies.
+    alignas(64) double plainCompensation[kOscillators];
     alignas(64) double oscScale[kOscillators];
     alignas(64) double oscOffset[kOscillators];
 

@@ -209,10 +209,10 @@ public:
             const double v = fmValue;
             const double factor = v < 0.0 ? 1.0 / (1.0 - v) : 1.0 + v;
             const double f = factor * frequency;
-            retuneModulated(mainOscillator, f, pending);
+            retuneModulated(mainOscillator, f, v, pending);
             for (unsigned k = 0; k < SubCount; ++k)
                 if (subSettings[k].volume != 0.0)
-                    retuneModulated(subOscillators[k], subPitchFactor[k] * f, pending);
+                    retuneModulated(subOscillators[k], subPitchFactor[k] * f, v, pending);
         }
     }
 
@@ -327,12 +327,13 @@ private:
     };
 
     template <typename Pending>
-    ZT_HOT_INLINE static void retuneModulated(Oscilator<T>& oscillator, double hz, Pending* pending)
+    ZT_HOT_INLINE static void retuneModulated(Oscilator<T>& oscillator, double hz, double fmValue,
+                                              Pending* pending)
     {
         if constexpr (std::is_same_v<Pending, NoPendingLevels>)
             oscillator.setModulatedFrequency(hz);
         else
-            oscillator.setModulatedFrequency(hz, *pending);
+            oscillator.setModulatedFrequency(hz, fmValue, *pending);
     }
 
     static void addOscillatorLane(RenderLanes& s, unsigned l, Oscilator<T>& oscillator,
