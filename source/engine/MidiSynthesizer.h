@@ -259,8 +259,15 @@ public:
         // voices share no state, so independent work sits side by side for the
         // processor. The sum keeps voice order.
         unsigned sounding[VoiceCount];
+#ifdef ZT_EXACT_SINE
         for (unsigned i = 0; i < maxVoices; ++i)
             sounding[i] = voices[i].beginFrame();
+#else
+        // The AM modulators' sines of the frame in one batch of the vector sine.
+        for (unsigned i = 0; i < maxVoices; ++i)
+            sounding[i] = voices[i].beginFrame(pendingModulatorSines);
+        pendingModulatorSines.complete();
+#endif
 #ifdef ZT_EXACT_SINE
         for (unsigned i = 0; i < maxVoices; ++i)
             if (sounding[i] != 0)
@@ -346,6 +353,7 @@ private:
     alignas(64) double sines[kMaxSines];
 #ifndef ZT_EXACT_SINE
     PendingLevels<T, kMaxSines> pendingLevels;
+    PendingModulatorSines<T, VoiceCount * LayerCount> pendingModulatorSines;
 #endif
 
     // The lane kernel's copy of the sounding layers (see RenderLanes).

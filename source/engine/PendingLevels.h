@@ -45,5 +45,41 @@ struct PendingLevels
     }
 };
 
+// The sine-shaped AM modulators of one frame, their sines taken in one vector call
+// (the default build): one call per modulator costs the whole vector's work and more
+// than libm's sine. Synthesizer::readModulators(pending) adds to it. T: the modulators'
+// sample type. Capacity: the most AM modulators in one frame.
+template <typename T, unsigned Capacity>
+struct PendingModulatorSines
+{
+    Oscilator<T>* modulators[Capacity];
+    double* values[Capacity];
+    alignas(64) double arguments[Capacity];
+    alignas(64) double sines[Capacity];
+    unsigned count = 0;
+
+    // The modulator's value goes to *value once complete() runs; `argument` is its
+    // nextSineArgument(). Audio thread.
+    ZT_HOT_INLINE void add(Oscilator<T>* modulator, double argument, double* value)
+    {
+        modulators[count] = modulator;
+        values[count] = value;
+        arguments[count] = argument;
+        ++count;
+    }
+
+    // Every gathered value, as Oscilator::nextAmplitudeValue gives it; empties the
+    // batch. Audio thread.
+    void complete()
+    {
+        if (count == 0)
+            return;
+        sineOfEach(arguments, sines, count);
+        for (unsigned i = 0; i < count; ++i)
+            *values[i] = modulators[i]->valueOfSine(sines[i]);
+        count = 0;
+    }
+};
+
 } // namespace ZT_SINE_VARIANT
 } // namespace zt

@@ -165,9 +165,25 @@ public:
         amOn = amModulator.isActive();
         if (amOn)
             amValue = amModulator.oscillator.nextAmplitudeValue();
-        fmOn = fmModulator.isActive();
-        if (fmOn)
-            fmValue = fmModulator.oscillator.nextValue();
+        readFmModulator();
+    }
+
+    // readModulators() that leaves a sine-shaped AM modulator's sine to a batch of the
+    // frame's (the default build; see PendingModulatorSines), which sets the AM value
+    // when it completes. Audio thread.
+    template <typename PendingSines>
+    ZT_HOT_INLINE void readModulators(PendingSines& pending)
+    {
+        amOn = amModulator.isActive();
+        if (amOn)
+        {
+            Oscilator<T>& am = amModulator.oscillator;
+            if (am.waveFunction == Sine)
+                pending.add(&am, am.nextSineArgument(), &amValue);
+            else
+                amValue = am.nextAmplitudeValue();
+        }
+        readFmModulator();
     }
 
     // Step two: AM, envelope and FM set this sample's amplitudes and frequencies.
@@ -325,6 +341,13 @@ private:
     struct NoPendingLevels
     {
     };
+
+    ZT_HOT_INLINE void readFmModulator()
+    {
+        fmOn = fmModulator.isActive();
+        if (fmOn)
+            fmValue = fmModulator.oscillator.nextValue();
+    }
 
     template <typename Pending>
     ZT_HOT_INLINE static void retuneModulated(Oscilator<T>& oscillator, double hz, double fmValue,
