@@ -263,7 +263,7 @@ public:
         for (unsigned i = 0; i < maxVoices; ++i)
             sounding[i] = voices[i].beginFrame();
 #else
-        // The AM modulators' sines of the frame in one batch of the vector sine.
+        // The modulators' sines of the frame in one batch of the vector sine.
         for (unsigned i = 0; i < maxVoices; ++i)
             sounding[i] = voices[i].beginFrame(pendingModulatorSines);
         pendingModulatorSines.complete();
@@ -353,7 +353,7 @@ private:
     alignas(64) double sines[kMaxSines];
 #ifndef ZT_EXACT_SINE
     PendingLevels<T, kMaxSines> pendingLevels;
-    PendingModulatorSines<T, VoiceCount * LayerCount> pendingModulatorSines;
+    PendingModulatorSines<T, 2 * VoiceCount * LayerCount> pendingModulatorSines;
 #endif
 
     // The lane kernel's copy of the sounding layers (see RenderLanes).

@@ -33,9 +33,9 @@ enum Waveform : std::uint32_t
 // what only reaches the output, the sine's argument and the AM value, is a
 // multiplication instead of a division: within an ulp or so of the exact build's, as its
 // vector sine is. What carries on from sample to sample (the position, and under FM the
-// period and the FM value) keeps the exact build's arithmetic to the bit: an ulp there
-// would grow with every sample of the note. The lane kernel gets those same bits without
-// dividing (see RenderLanes.cpp).
+// period and the FM modulator's quotient) keeps the exact build's arithmetic to the bit:
+// an ulp there would grow with every sample of the note. The lane kernel gets those same
+// bits without dividing (see RenderLanes.cpp).
 template <typename T>
 class Oscilator final : public BaseProducer
 {
@@ -214,13 +214,26 @@ public:
     {
         if (period == 0)
             return 0.0;
-        double v = waveFunction == Sine ? std::sin(position * kTwoPi / exactPeriod) : rampValue();
+        double v =
+            waveFunction == Sine ? modulatorSine(position * kTwoPi / exactPeriod) : rampValue();
         if (scale != 1.0)
             v = v * scale;
         if (offset != 0.0)
             v = v + offset;
         step();
         return v;
+    }
+
+    // nextValue() of a sine in two halves, as nextSineArgument() and valueOfSine(), for a
+    // modulator whose value must keep its bits until the sine (FM: it sets periods): the
+    // argument by division whatever the build. Audio thread.
+    ZT_HOT_INLINE double nextExactSineArgument()
+    {
+        if (period == 0)
+            return 0.0;
+        const double x = position * kTwoPi / exactPeriod;
+        step();
+        return x;
     }
 
     // nextValue() for an AM modulator, whose values only scale levels: with kDivisionFree
@@ -369,6 +382,18 @@ private:
             compensationValue = exponentOf440 / std::pow(frequency, levelExponent);
         }
         return compensationValue;
+    }
+
+    // A modulator's sine: the vector sine in the default build, as the lane kernel and the
+    // frame's batches take it (for FM too: its argument keeps its bits, and the vector
+    // sine's few ulp move the phases that follow by about 1e-14 over a second, see
+    // docs/performance.md), libm in the exact build.
+    static double modulatorSine(double x)
+    {
+        if constexpr (kDivisionFree)
+            return vectorSine(x);
+        else
+            return std::sin(x);
     }
 
     // The cold path of the compensation at the plain frequency (kDivisionFree).

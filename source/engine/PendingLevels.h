@@ -45,10 +45,10 @@ struct PendingLevels
     }
 };
 
-// The sine-shaped AM modulators of one frame, their sines taken in one vector call
-// (the default build): one call per modulator costs the whole vector's work and more
-// than libm's sine. Synthesizer::readModulators(pending) adds to it. T: the modulators'
-// sample type. Capacity: the most AM modulators in one frame.
+// The sine-shaped modulators of one frame, their sines taken in one vector call (the
+// default build): one call per modulator costs the whole vector's work and more than
+// libm's sine. Synthesizer::readModulators(pending) adds to it. T: the modulators'
+// sample type. Capacity: the most modulators in one frame.
 template <typename T, unsigned Capacity>
 struct PendingModulatorSines
 {
@@ -68,8 +68,8 @@ struct PendingModulatorSines
         ++count;
     }
 
-    // Every gathered value, as Oscilator::nextAmplitudeValue gives it; empties the
-    // batch. Audio thread.
+    // Every gathered value, as Oscilator::nextAmplitudeValue and nextValue give it;
+    // empties the batch. Audio thread.
     void complete()
     {
         if (count == 0)

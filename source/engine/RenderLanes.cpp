@@ -104,7 +104,6 @@ struct Scratch
     alignas(64) double layerInverseFactor[RenderLanes::kLayers]; // 1 / the FM factor
     alignas(64) double modulatorArgument[RenderLanes::kModulators];
     alignas(64) double modulatorSine[RenderLanes::kModulators];
-    unsigned modulatorLane[RenderLanes::kModulators];
     // 1 / (pitch ratio x layer frequency) of each oscillator, set once per call: with
     // 1 / the FM factor, the reciprocal from which correctedQuotient gives the period.
     alignas(64) double oscInversePlainFrequency[RenderLanes::kOscillators];
@@ -330,10 +329,10 @@ void finishModulators(RenderLanes& s, unsigned first, unsigned n, double* __rest
 
 // Every modulator's value of this frame into `value` (AM of layer l at l, FM at
 // kLayers + l). The AM modulators as Oscilator::nextAmplitudeValue (with DivisionFree by
-// the reciprocals, their sines through the build's sine in one batch: libm in the exact
-// build, the same bits as one call each); the FM modulators as nextValue to the bit
-// whatever the build (with DivisionFree through correctedQuotient), and libm's sine:
-// their values set periods, which carry on.
+// the reciprocals); the FM modulators as nextValue, whose quotients keep their bits in
+// either build (with DivisionFree through correctedQuotient): their values set periods,
+// which carry on. The sines of both in one batch through the build's sine (libm in the
+// exact build, the same bits as one call each).
 template <bool DivisionFree, typename T>
 void readModulators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
 {
@@ -344,23 +343,19 @@ void readModulators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
         readModulatorsByReciprocals<true>(s, RenderLanes::kLayers, n, value);
     else
         readModulators<false>(s, RenderLanes::kLayers, n, value);
-    unsigned amSines = 0;
-    for (unsigned k = 0; k < s.sineModulatorCount; ++k)
+    const unsigned sines = s.sineModulatorCount;
+    if (sines != 0)
     {
-        const unsigned m = s.sineModulators[k];
-        if (m >= RenderLanes::kLayers)
-            value[m] = std::sin(value[m]);
-        else
+        for (unsigned k = 0; k < sines; ++k)
         {
-            w.modulatorLane[amSines] = m;
-            w.modulatorArgument[amSines++] = DivisionFree ? value[m] * kTwoPi : value[m];
+            // With DivisionFree an AM sine's value is its argument over 2 pi.
+            const unsigned m = s.sineModulators[k];
+            const bool am = m < RenderLanes::kLayers;
+            w.modulatorArgument[k] = (DivisionFree && am) ? value[m] * kTwoPi : value[m];
         }
-    }
-    if (amSines != 0)
-    {
-        math.sines(w.modulatorArgument, w.modulatorSine, amSines);
-        for (unsigned k = 0; k < amSines; ++k)
-            value[w.modulatorLane[k]] = w.modulatorSine[k];
+        math.sines(w.modulatorArgument, w.modulatorSine, sines);
+        for (unsigned k = 0; k < sines; ++k)
+            value[s.sineModulators[k]] = w.modulatorSine[k];
     }
     finishModulators(s, 0, n, value);
     finishModulators(s, RenderLanes::kLayers, n, value);

@@ -168,9 +168,9 @@ public:
         readFmModulator();
     }
 
-    // readModulators() that leaves a sine-shaped AM modulator's sine to a batch of the
-    // frame's (the default build; see PendingModulatorSines), which sets the AM value
-    // when it completes. Audio thread.
+    // readModulators() that leaves sine-shaped modulators' sines to a batch of the
+    // frame's (the default build; see PendingModulatorSines), which sets the AM and FM
+    // values when it completes. Audio thread.
     template <typename PendingSines>
     ZT_HOT_INLINE void readModulators(PendingSines& pending)
     {
@@ -183,7 +183,15 @@ public:
             else
                 amValue = am.nextAmplitudeValue();
         }
-        readFmModulator();
+        fmOn = fmModulator.isActive();
+        if (fmOn)
+        {
+            Oscilator<T>& fm = fmModulator.oscillator;
+            if (fm.waveFunction == Sine)
+                pending.add(&fm, fm.nextExactSineArgument(), &fmValue);
+            else
+                fmValue = fm.nextValue();
+        }
     }
 
     // Step two: AM, envelope and FM set this sample's amplitudes and frequencies.
