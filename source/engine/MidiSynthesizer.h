@@ -274,7 +274,7 @@ public:
                 voices[i].modulateFrame(sounding[i]);
 #else
         // Frequency modulation with presence away from neutral needs a pow per audible
-        // oscillator and sample: the frame's go through the vector pow together.
+        // oscillator and sample: the frame's go through the vector math together.
         for (unsigned i = 0; i < maxVoices; ++i)
             if (sounding[i] != 0)
                 voices[i].modulateFrame(sounding[i], pendingLevels);

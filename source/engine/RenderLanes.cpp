@@ -10,12 +10,16 @@
 // The kernel comes in two arithmetics, as the engine's objects do (LaneMath::divisionFree,
 // kDivisionFree): the exact build's, and the default build's, which divides nowhere per
 // oscillator and sample. There, what only reaches the output (the sine's argument, the AM
-// value, the loudness compensation) is a multiplication by a kept reciprocal, like the
-// objects compute it; what carries on from sample to sample (an FM oscillator's period and
-// position) must keep the exact build's bits, and gets them without a division: the
-// quotient from a reciprocal within a few ulp and one correction step with fused
-// multiply-adds (correctedQuotient). Each arithmetic is its own instantiation of the
-// loops below (template parameter DivisionFree).
+// value) is a multiplication by a kept reciprocal, and the loudness compensation under FM
+// the plain frequency's times one power of the FM factor per layer, as the objects
+// compute them; what carries on from sample to sample (an FM oscillator's period and
+// position, the FM modulator's quotient) must keep the exact build's bits, and gets them
+// without a division: the quotient from a reciprocal within a few ulp and one
+// correction step with fused multiply-adds (correctedQuotient). Each arithmetic is its
+// own instantiation of the loops below (template parameter DivisionFree).
+//
+// Lanes written back unchanged go through blend rather than ?:, and every operand of a
+// loop is read before its selects: masked loads and stores are slow on some processors.
 //
 // What a loop needs to be vectorised (checked with -fopt-info-vec, see
 // docs/performance.md): one trip count known at its start, unit-stride arrays marked

@@ -15,8 +15,10 @@ struct LaneMath
     void (*sines)(const double* x, double* y, std::size_t n);
     void (*powers)(const double* x, const double* y, double* z, std::size_t n);
     // The default build's arithmetic (see Oscilator): reciprocals instead of divisions
-    // where a value only reaches the output, the compensations' powers taken with the
-    // exponent negated. False: the exact build's divisions.
+    // where a value only reaches the output, the same bits without dividing where it
+    // carries on, and the compensations under FM as the plain frequency's times a power
+    // of the FM factor (powers then takes the factor and the signed exponent). False: the
+    // exact build's divisions, powers taking the frequency and the exponent.
     bool divisionFree;
 };
 
