@@ -95,12 +95,33 @@ inline void libmPowers(const double* x, const double* y, double* z, std::size_t 
         z[i] = std::pow(x[i], y[i]);
 }
 
-// The audio oscillators' sines, and the powers of their loudness compensations under
-// frequency modulation, as this build evaluates them in the lane kernel.
+// Whether the per-sample arithmetic multiplies by reciprocals kept beside the periods
+// instead of dividing (see Oscilator). The default build does: a division waits many
+// times longer than a multiplication, and it ran three times per oscillator and sample.
+// The exact build divides as it always has, so its output keeps every bit.
 #ifdef ZT_EXACT_SINE
-inline constexpr LaneMath kLaneMath{libmSines, libmPowers};
+inline constexpr bool kDivisionFree = false;
 #else
-inline constexpr LaneMath kLaneMath{sineOfEach, powerOfEach};
+inline constexpr bool kDivisionFree = true;
+#endif
+
+// One sine through the vector sine, as sineOfEach gives it for any lane of an array: the
+// frame-by-frame rendering's modulators, which the lane kernel takes in batches.
+// Audio thread; no allocation, no lock.
+inline double vectorSine(double x)
+{
+    double y;
+    sineOfEach(&x, &y, 1);
+    return y;
+}
+
+// The audio oscillators' and modulators' sines, the powers of the loudness compensations
+// under frequency modulation, and the arithmetic, as this build evaluates them in the
+// lane kernel.
+#ifdef ZT_EXACT_SINE
+inline constexpr LaneMath kLaneMath{libmSines, libmPowers, false};
+#else
+inline constexpr LaneMath kLaneMath{sineOfEach, powerByLogarithmOfEach, true};
 #endif
 
 } // namespace ZT_SINE_VARIANT

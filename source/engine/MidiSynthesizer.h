@@ -259,15 +259,22 @@ public:
         // voices share no state, so independent work sits side by side for the
         // processor. The sum keeps voice order.
         unsigned sounding[VoiceCount];
+#ifdef ZT_EXACT_SINE
         for (unsigned i = 0; i < maxVoices; ++i)
             sounding[i] = voices[i].beginFrame();
+#else
+        // The modulators' sines of the frame in one batch of the vector sine.
+        for (unsigned i = 0; i < maxVoices; ++i)
+            sounding[i] = voices[i].beginFrame(pendingModulatorSines);
+        pendingModulatorSines.complete();
+#endif
 #ifdef ZT_EXACT_SINE
         for (unsigned i = 0; i < maxVoices; ++i)
             if (sounding[i] != 0)
                 voices[i].modulateFrame(sounding[i]);
 #else
         // Frequency modulation with presence away from neutral needs a pow per audible
-        // oscillator and sample: the frame's go through the vector pow together.
+        // oscillator and sample: the frame's go through the vector math together.
         for (unsigned i = 0; i < maxVoices; ++i)
             if (sounding[i] != 0)
                 voices[i].modulateFrame(sounding[i], pendingLevels);
@@ -346,6 +353,7 @@ private:
     alignas(64) double sines[kMaxSines];
 #ifndef ZT_EXACT_SINE
     PendingLevels<T, kMaxSines> pendingLevels;
+    PendingModulatorSines<T, 2 * VoiceCount * LayerCount> pendingModulatorSines;
 #endif
 
     // The lane kernel's copy of the sounding layers (see RenderLanes).
@@ -355,6 +363,7 @@ private:
     {
         lanes.clear();
         lanes.sampleRate = sampleRate;
+        lanes.inverseRate = 1.0 / double(sampleRate); // as every Oscilator holds it
         lanes.clipLevel = double(clipLevel);
         lanes.masterVolume = amplitude;
         lanes.limiterGain = limiterGain;

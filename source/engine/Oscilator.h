@@ -28,6 +28,14 @@ enum Waveform : std::uint32_t
 // compensation (the presence exponent) around 440 Hz.
 // T is the sample type (float or double); it only types the full-scale level, all
 // arithmetic is double.
+//
+// The default build (kDivisionFree) keeps the reciprocal of the period beside it, so that
+// what only reaches the output, the sine's argument and the AM value, is a
+// multiplication instead of a division: within an ulp or so of the exact build's, as its
+// vector sine is. What carries on from sample to sample (the position, and under FM the
+// period and the FM modulator's quotient) keeps the exact build's arithmetic to the bit:
+// an ulp there would grow with every sample of the note. The lane kernel gets those same
+// bits without dividing (see RenderLanes.cpp).
 template <typename T>
 class Oscilator final : public BaseProducer
 {
@@ -55,14 +63,38 @@ public:
     double scale = 1.0;
     double offset = 0.0;
 
-    using BaseProducer::init;
+    // kDivisionFree only (left at 0 in the exact build). About 1 / exactPeriod, 0 while
+    // silent: the quotient where the frequency was set, hz / sampleRate under FM.
+    double inversePeriod = 0.0;
+    double inverseRate = 0.0;       // 1 / sampleRate
+    double inverseHalfPeriod = 0.0; // the AM shapes' denominators, inverted
+    double inverseRamp = 0.0;
+    double inverseRest = 0.0; // 1 / (exactPeriod - rampLength)
+    // The frequency setFrequency gave, before FM, and its loudness compensation
+    // 440^e / plainFrequency^e for the exponent e it was taken with (0 at 0 Hz).
+    double plainFrequency = 0.0;
+    double plainCompensation = 1.0;
+    double plainCompensationFrequency = 0.0;
+    double plainCompensationExponent = 0.0;
+
+    // Activation thread.
+    void init(unsigned rate) override
+    {
+        BaseProducer::init(rate);
+        if constexpr (kDivisionFree)
+        {
+            inverseRate = 1.0 / double(sampleRate);
+            inverseRamp = rampLength != 0 ? 1.0 / double(rampLength) : 0.0;
+            updateReciprocals();
+        }
+    }
 
     // Back to a full-range sine with no amplitude and no compensation; frequency,
     // periods and phase are kept. Activation thread.
     void init(T level, unsigned rate)
     {
         maxLevel = level;
-        BaseProducer::init(rate);
+        init(rate);
         position = 0;
         amplitude = 0.0;
         updateLevel();
@@ -92,6 +124,11 @@ public:
     void setFrequency(double hz) override
     {
         retune(hz, false);
+        if constexpr (kDivisionFree)
+        {
+            plainFrequency = hz;
+            updateReciprocals();
+        }
         updatePhaseOffset();
     }
 
@@ -100,27 +137,37 @@ public:
     // here. Audio thread.
     ZT_HOT_INLINE void setModulatedFrequency(double hz)
     {
-        retune(hz, false);
+        retuneModulated(hz, false);
         phaseOffsetPending = true;
     }
 
-    // setModulatedFrequency that leaves a loudness compensation needing pow to a batch:
-    // the oscillator joins `pending`, whose complete() sets its level as updateLevel()
-    // would have. Audio thread.
+    // setModulatedFrequency (the default build's) that leaves a loudness compensation
+    // needing a power to a batch: the oscillator joins `pending`, whose complete() sets
+    // its level. hz is the plain frequency times FM's factor for the value fmValue, and
+    // the compensation (440 / hz)^e is taken as the plain frequency's, kept, times the
+    // factor's, (1 + |fmValue|)^-e upwards and ^e downwards: one power per layer rather
+    // than per oscillator in the lane kernel, where the layer's oscillators share it.
+    // Audio thread.
     template <typename Pending>
-    ZT_HOT_INLINE void setModulatedFrequency(double hz, Pending& pending)
+    ZT_HOT_INLINE void setModulatedFrequency(double hz, double fmValue, Pending& pending)
     {
-        if (retune(hz, true))
-            pending.add(this, hz, levelExponent);
+        if (retuneModulated(hz, true))
+        {
+            if (plainCompensationFrequency != plainFrequency ||
+                plainCompensationExponent != levelExponent)
+                updatePlainCompensation();
+            pending.add(this, hz, 1.0 + std::fabs(fmValue),
+                        fmValue < 0.0 ? levelExponent : -levelExponent);
+        }
         phaseOffsetPending = true;
     }
 
-    // The end of a deferred updateLevel(): `power` is pow(hz, levelExponent) for the hz
-    // handed to the batch. Audio thread.
+    // The end of a deferred level: `power` is the FM factor's compensation for the hz
+    // handed to the batch (see setModulatedFrequency). Audio thread.
     ZT_HOT_INLINE void completeLevel(double hz, double power)
     {
         compensationFrequency = hz;
-        compensationValue = exponentOf440 / power;
+        compensationValue = plainCompensation * power;
         const double g = compensationValue;
         effectiveAmplitude = g < 64.0 ? amplitude * double(maxLevel) * g : 0.0;
     }
@@ -167,7 +214,39 @@ public:
     {
         if (period == 0)
             return 0.0;
-        double v = waveFunction == Sine ? std::sin(position * kTwoPi / exactPeriod) : rampValue();
+        double v =
+            waveFunction == Sine ? modulatorSine(position * kTwoPi / exactPeriod) : rampValue();
+        if (scale != 1.0)
+            v = v * scale;
+        if (offset != 0.0)
+            v = v + offset;
+        step();
+        return v;
+    }
+
+    // nextValue() of a sine in two halves, as nextSineArgument() and valueOfSine(), for a
+    // modulator whose value must keep its bits until the sine (FM: it sets periods): the
+    // argument by division whatever the build. Audio thread.
+    ZT_HOT_INLINE double nextExactSineArgument()
+    {
+        if (period == 0)
+            return 0.0;
+        const double x = position * kTwoPi / exactPeriod;
+        step();
+        return x;
+    }
+
+    // nextValue() for an AM modulator, whose values only scale levels: with kDivisionFree
+    // by the reciprocals and the vector sine, within an ulp or so of nextValue().
+    // Audio thread.
+    ZT_HOT_INLINE double nextAmplitudeValue()
+    {
+        if constexpr (!kDivisionFree)
+            return nextValue();
+        if (period == 0)
+            return 0.0;
+        double v = waveFunction == Sine ? vectorSine(position * inversePeriod * kTwoPi)
+                                        : rampValueByReciprocals();
         if (scale != 1.0)
             v = v * scale;
         if (offset != 0.0)
@@ -183,7 +262,11 @@ public:
     {
         if (period == 0)
             return 0.0;
-        const double x = position * kTwoPi / exactPeriod;
+        double x;
+        if constexpr (kDivisionFree)
+            x = position * inversePeriod * kTwoPi;
+        else
+            x = position * kTwoPi / exactPeriod;
         step();
         return x;
     }
@@ -216,9 +299,15 @@ public:
     {
         if (levelExponent != 0.0 && levelExponent != compensationExponent)
             changeCompensationExponent();
+        if (kDivisionFree && levelExponent != 0.0 &&
+            (plainCompensationFrequency != plainFrequency ||
+             plainCompensationExponent != levelExponent))
+            updatePlainCompensation();
+        s.plainCompensation[o] = plainCompensation;
         s.position[o] = position;
         s.exactPeriod[o] = exactPeriod;
         s.exactHalfPeriod[o] = exactHalfPeriod;
+        s.inversePeriod[o] = inversePeriod;
         s.oscFrequency[o] = frequency;
         s.amplitude[o] = amplitude;
         s.effectiveAmplitude[o] = effectiveAmplitude;
@@ -239,6 +328,7 @@ public:
         exactPeriod = s.exactPeriod[o];
         period = truncateToU32(exactPeriod); // as retune derives it
         exactHalfPeriod = s.exactHalfPeriod[o];
+        inversePeriod = s.inversePeriod[o];
         frequency = s.oscFrequency[o];
         amplitude = s.amplitude[o];
         effectiveAmplitude = s.effectiveAmplitude[o];
@@ -261,6 +351,10 @@ public:
         s.modShape[m] = waveFunction;
         s.modScale[m] = scale;
         s.modOffset[m] = offset;
+        s.modInversePeriod[m] = inversePeriod;
+        s.modInverseHalfPeriod[m] = inverseHalfPeriod;
+        s.modInverseRamp[m] = inverseRamp;
+        s.modInverseRest[m] = inverseRest;
         if (active && waveFunction == Sine)
             s.sineModulators[s.sineModulatorCount++] = static_cast<std::uint8_t>(m);
     }
@@ -288,6 +382,29 @@ private:
             compensationValue = exponentOf440 / std::pow(frequency, levelExponent);
         }
         return compensationValue;
+    }
+
+    // A modulator's sine: the vector sine in the default build, as the lane kernel and the
+    // frame's batches take it (for FM too: its argument keeps its bits, and the vector
+    // sine's few ulp move the phases that follow by about 1e-14 over a second, see
+    // docs/performance.md), libm in the exact build.
+    static double modulatorSine(double x)
+    {
+        if constexpr (kDivisionFree)
+            return vectorSine(x);
+        else
+            return std::sin(x);
+    }
+
+    // The cold path of the compensation at the plain frequency (kDivisionFree).
+    ZT_COLD void updatePlainCompensation()
+    {
+        if (levelExponent != compensationExponent)
+            changeCompensationExponent();
+        plainCompensationFrequency = plainFrequency;
+        plainCompensationExponent = levelExponent;
+        plainCompensation =
+            plainFrequency > 0.0 ? exponentOf440 / std::pow(plainFrequency, levelExponent) : 0.0;
     }
 
     ZT_COLD void changeCompensationExponent()
@@ -336,6 +453,26 @@ private:
         else
             position = p * (position / oldExactPeriod); // the same fraction, unrounded
         return deferred;
+    }
+
+    // retune for a frequency that FM set; with kDivisionFree the reciprocal follows as
+    // hz / sampleRate.
+    ZT_HOT_INLINE bool retuneModulated(double hz, bool deferLevel)
+    {
+        const bool deferred = retune(hz, deferLevel);
+        if constexpr (kDivisionFree)
+            inversePeriod = exactPeriod != 0.0 ? hz * inverseRate : 0.0;
+        return deferred;
+    }
+
+    // The reciprocals of the periods just set (kDivisionFree), with 0 for a period of 0.
+    void updateReciprocals()
+    {
+        const double P = exactPeriod;
+        const double R = rampLength;
+        inversePeriod = P != 0.0 ? 1.0 / P : 0.0;
+        inverseHalfPeriod = exactHalfPeriod != 0.0 ? 1.0 / exactHalfPeriod : 0.0;
+        inverseRest = P > R ? 1.0 / (P - R) : 0.0;
     }
 
     // One sample on, wrapping at the exact period: the fraction of a sample by which a
@@ -392,6 +529,40 @@ private:
             if (pos >= H + R)
                 return 0.0;
             return (R + H - pos) / R;
+        }
+        return 0.0;
+    }
+
+    // rampValue with each division a multiplication by the kept reciprocal.
+    ZT_COLD double rampValueByReciprocals() const
+    {
+        const double pos = position;
+        const double P = exactPeriod;
+        const double H = exactHalfPeriod;
+        const double R = rampLength;
+        const bool ramps = rampLength != 0 && 16 * rampLength <= period;
+        switch (waveFunction)
+        {
+        case Sine: break;
+        case Ascending:
+            if (!ramps)
+                return pos * inversePeriod;
+            return pos > P - R ? (P - pos) * inverseRamp : pos * inverseRest;
+        case Descending:
+            if (!ramps)
+                return (P - pos) * inversePeriod;
+            return pos < R ? pos * inverseRamp : (P - pos) * inverseRest;
+        case Triangle: return (pos < H ? pos : P - pos) * inverseHalfPeriod;
+        case Square:
+            if (!ramps)
+                return pos < H ? 1.0 : 0.0;
+            if (pos < R)
+                return pos * inverseRamp;
+            if (pos < H)
+                return 1.0;
+            if (pos >= H + R)
+                return 0.0;
+            return (R + H - pos) * inverseRamp;
         }
         return 0.0;
     }

@@ -6,11 +6,33 @@
 // compute one sample at a time (Oscilator, OscManipulator, Envelope, Synthesizer,
 // StereoSynthesizer, MidiSynthesizer::renderFrame: the order of their operations is kept
 // here step by step). Sums across layers and voices stay in their order, in T.
+//
+// The kernel comes in two arithmetics, as the engine's objects do (LaneMath::divisionFree,
+// kDivisionFree): the exact build's, and the default build's, which divides nowhere per
+// oscillator and sample. There, what only reaches the output (the sine's argument, the AM
+// value) is a multiplication by a kept reciprocal, and the loudness compensation under FM
+// the plain frequency's times one power of the FM factor per layer, as the objects
+// compute them; what carries on from sample to sample (an FM oscillator's period and
+// position, the FM modulator's quotient) must keep the exact build's bits, and gets them
+// without a division: the quotient from a reciprocal within a few ulp and one
+// correction step with fused multiply-adds (correctedQuotient). Each arithmetic is its
+// own instantiation of the loops below (template parameter DivisionFree).
+//
+// Lanes written back unchanged go through blend rather than ?:, and every operand of a
+// loop is read before its selects: masked loads and stores are slow on some processors.
+//
+// What a loop needs to be vectorised (checked with -fopt-info-vec, see
+// docs/performance.md): one trip count known at its start, unit-stride arrays marked
+// __restrict (the lanes do not overlap), no call and no early exit inside, and every
+// choice a select (?: of two computed values), with -fno-trapping-math so that the
+// compiler may compute both sides. Reading another list's lane by index (oscLayer) is a
+// gather, kept in loops of its own.
 #include "engine/RenderLanes.h"
 
 #include "engine/OutputStage.h"
 
 #include <cmath>
+#include <cstring>
 
 #ifndef ZT_LANES_TARGET
 #error "ZT_LANES_TARGET names the instruction set this copy is built for"
@@ -29,11 +51,43 @@ constexpr double kAscending = 1;
 constexpr double kDescending = 2;
 constexpr double kTriangle = 3;
 
+// c ? a : b by bit operations, for a value written back to the array it was read from
+// unless it changed. Written as ?: the compiler stores only the lanes that change, with
+// a masked store, which some processors run as a slow microcoded sequence (a fifth of
+// the kernel's time in one loop on AMD Zen 3); this way the store is one plain vector
+// store of a blend. The same bits either way.
+template <typename V>
+inline V blend(bool c, V a, V b)
+{
+    static_assert(sizeof(V) == sizeof(std::uint64_t), "64-bit lanes");
+    const std::uint64_t mask = 0 - std::uint64_t(c);
+    std::uint64_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    const std::uint64_t bits = (x & mask) | (y & ~mask);
+    V out;
+    std::memcpy(&out, &bits, sizeof out);
+    return out;
+}
+
 // ++counter of a 32-bit counter (the envelope's).
 inline double incremented(double x)
 {
     const double y = x + 1.0;
     return y == k2To32 ? 0.0 : y;
+}
+
+// a / b, rounded as the division rounds it, from y within a few ulp of 1 / b: the
+// residual a - b q of the first guess q = a y is exact in a fused multiply-add, and one
+// correction q + r y lands on the correctly rounded quotient (Markstein's theorem; y need
+// not be the correctly rounded reciprocal when the correction is this small: 5e7 random
+// cases with y up to 4 ulp off gave every quotient's bits). Two fused multiply-adds and
+// a multiplication in place of a division that waits many times longer (with -mfma in the
+// AVX2 and AVX-512 copies; the baseline copy calls libm's exact fma).
+inline double correctedQuotient(double a, double b, double y)
+{
+    const double q = a * y;
+    return std::fma(std::fma(-b, q, a), y, q);
 }
 
 // Oscilator::step: one sample on, wrapping at the exact period.
@@ -51,14 +105,28 @@ struct Scratch
     alignas(64) double layerModulation[RenderLanes::kModulators];
     alignas(64) double layerAmplitude[RenderLanes::kLayers];
     alignas(64) double layerFrequency[RenderLanes::kLayers];
+    alignas(64) double layerInverseFactor[RenderLanes::kLayers]; // 1 / the FM factor
+    alignas(64) double modulatorArgument[RenderLanes::kModulators];
+    alignas(64) double modulatorSine[RenderLanes::kModulators];
+    // 1 / (pitch ratio x layer frequency) of each oscillator, set once per call: with
+    // 1 / the FM factor, the reciprocal from which correctedQuotient gives the period.
+    alignas(64) double oscInversePlainFrequency[RenderLanes::kOscillators];
     alignas(64) double oscLayerAmplitude[RenderLanes::kOscillators];
     alignas(64) double oscLayerFrequency[RenderLanes::kOscillators];
+    alignas(64) double oscLayerInverseFactor[RenderLanes::kOscillators];
     alignas(64) double argument[RenderLanes::kOscillators];
     alignas(64) double sine[RenderLanes::kOscillators];
     alignas(64) double powerBase[RenderLanes::kOscillators];
     alignas(64) std::int64_t missing[RenderLanes::kOscillators];
     alignas(64) double powerArgument[RenderLanes::kOscillators];
     alignas(64) double powerExponent[RenderLanes::kOscillators];
+    alignas(64) std::int64_t strayExponent[RenderLanes::kOscillators];
+    // With DivisionFree: each layer's FM factor as 1 + |v| and whether it divides (v <
+    // 0), the exponent of the layer's compensation power, and the power.
+    alignas(64) double layerFactorBase[RenderLanes::kLayers];
+    alignas(64) std::int64_t layerFactorDown[RenderLanes::kLayers];
+    alignas(64) double layerPowerExponent[RenderLanes::kLayers];
+    alignas(64) double layerPower[RenderLanes::kLayers];
     alignas(64) double power[RenderLanes::kOscillators];
     unsigned powerLane[RenderLanes::kOscillators];
     alignas(64) T term[RenderLanes::kOscillators + 2]; // 2: padding, see soundLayers
@@ -89,10 +157,103 @@ bool allSounding(const RenderLanes& s)
 }
 
 // Oscilator::nextValue of the modulators in lanes [first, first + n): one division per
-// lane, its numerator and denominator chosen by shape (the sine's being its argument).
-// Sines and output ranges follow in finishModulators.
+// lane, its numerator and denominator chosen by shape (the sine's being its argument),
+// or with DivisionFree one multiplication by the chosen denominator's reciprocal (the
+// sine's value then being its argument over 2 pi). Sines and output ranges follow in
+// finishModulators.
+// readModulators with the reciprocals of the denominators. Exactly: the quotients to
+// the bit, by correctedQuotient (the FM modulators, whose values carry on); else num
+// times the reciprocal (Oscilator::rampValueByReciprocals; the AM modulators), the sine's
+// value then being its argument over 2 pi.
+template <bool Exactly>
+void readModulatorsByReciprocals(RenderLanes& s, unsigned first, unsigned n,
+                                 double* __restrict value)
+{
+    const std::int64_t* __restrict active = s.modActive + first;
+    double* __restrict position = s.modPosition + first;
+    const double* __restrict exactPeriod = s.modExactPeriod + first;
+    const double* __restrict exactHalfPeriod = s.modExactHalfPeriod + first;
+    const double* __restrict R = s.modRamp + first;
+    const std::int64_t* __restrict ramps = s.modRamps + first;
+    const double* __restrict shape = s.modShape + first;
+    const double* __restrict inverseP = s.modInversePeriod + first;
+    const double* __restrict inverseH = s.modInverseHalfPeriod + first;
+    const double* __restrict inverseR = s.modInverseRamp + first;
+    const double* __restrict inverseRest = s.modInverseRest + first;
+    value += first;
+#pragma GCC ivdep
+    for (unsigned m = 0; m < n; ++m)
+    {
+        const double pos = position[m];
+        const double p = exactPeriod[m];
+        const double h = exactHalfPeriod[m];
+        const double r = R[m];
+        const double overP = inverseP[m];
+        const double overR = inverseR[m];
+        const double overRest = inverseRest[m];
+        const double overH = inverseH[m];
+        const bool ramped = ramps[m] != 0;
+        const double down = p - pos;
+        const double rest = p - r; // with ramps only
+
+        // As readModulators, each choice one select written as an overwrite.
+        const bool ascendingEnd = pos > rest;
+        double ascendingNum = ascendingEnd ? down : pos;
+        double ascendingDen = ascendingEnd ? r : rest;
+        double ascendingInv = ascendingEnd ? overR : overRest;
+        ascendingNum = ramped ? ascendingNum : pos;
+        ascendingDen = ramped ? ascendingDen : p;
+        ascendingInv = ramped ? ascendingInv : overP;
+        const bool descendingStart = pos < r;
+        double descendingNum = descendingStart ? pos : down;
+        double descendingDen = descendingStart ? r : rest;
+        double descendingInv = descendingStart ? overR : overRest;
+        descendingNum = ramped ? descendingNum : down;
+        descendingDen = ramped ? descendingDen : p;
+        descendingInv = ramped ? descendingInv : overP;
+        const double triangleNum = pos < h ? pos : down;
+        const bool rising = pos < r;
+        const bool high = pos < h;
+        const bool low = pos >= h + r;
+        double squareNum = r + h - pos;
+        squareNum = low ? 0.0 : squareNum;
+        squareNum = high ? 1.0 : squareNum;
+        squareNum = rising ? pos : squareNum;
+        const double squareEdge = high ? 1.0 : 0.0;
+        squareNum = ramped ? squareNum : squareEdge;
+        const bool whole = (!ramped) | ((!rising) & (high | low)); // 1 or 0: over 1
+        const double squareDen = whole ? 1.0 : r;
+        const double squareInv = whole ? 1.0 : overR;
+
+        const double k = shape[m];
+        double num = squareNum;
+        double den = squareDen;
+        double inv = squareInv;
+        num = k == kTriangle ? triangleNum : num;
+        den = k == kTriangle ? h : den;
+        inv = k == kTriangle ? overH : inv;
+        num = k == kDescending ? descendingNum : num;
+        den = k == kDescending ? descendingDen : den;
+        inv = k == kDescending ? descendingInv : inv;
+        num = k == kAscending ? ascendingNum : num;
+        den = k == kAscending ? ascendingDen : den;
+        inv = k == kAscending ? ascendingInv : inv;
+        num = k == kSine ? (Exactly ? pos * kTwoPi : pos) : num;
+        den = k == kSine ? p : den;
+        inv = k == kSine ? overP : inv;
+        value[m] = Exactly ? correctedQuotient(num, den, inv) : num * inv;
+        position[m] = ((p == 0.0) | (active[m] == 0)) ? pos : stepped(pos, p);
+    }
+}
+
+template <bool DivisionFree>
 void readModulators(RenderLanes& s, unsigned first, unsigned n, double* __restrict value)
 {
+    if constexpr (DivisionFree)
+    {
+        readModulatorsByReciprocals<false>(s, first, n, value);
+        return;
+    }
     const std::int64_t* __restrict active = s.modActive + first;
     double* __restrict position = s.modPosition + first;
     const double* __restrict exactPeriod = s.modExactPeriod + first;
@@ -171,26 +332,50 @@ void finishModulators(RenderLanes& s, unsigned first, unsigned n, double* __rest
 }
 
 // Every modulator's value of this frame into `value` (AM of layer l at l, FM at
-// kLayers + l), the sine-shaped ones through libm.
-void readModulators(RenderLanes& s, double* __restrict value)
+// kLayers + l). The AM modulators as Oscilator::nextAmplitudeValue (with DivisionFree by
+// the reciprocals); the FM modulators as nextValue, whose quotients keep their bits in
+// either build (with DivisionFree through correctedQuotient): their values set periods,
+// which carry on. The sines of both in one batch through the build's sine (libm in the
+// exact build, the same bits as one call each).
+template <bool DivisionFree, typename T>
+void readModulators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
 {
+    double* __restrict value = w.layerModulation;
     const unsigned n = s.layerCount;
-    readModulators(s, 0, n, value);
-    readModulators(s, RenderLanes::kLayers, n, value);
-    for (unsigned k = 0; k < s.sineModulatorCount; ++k)
+    readModulators<DivisionFree>(s, 0, n, value);
+    if constexpr (DivisionFree)
+        readModulatorsByReciprocals<true>(s, RenderLanes::kLayers, n, value);
+    else
+        readModulators<false>(s, RenderLanes::kLayers, n, value);
+    const unsigned sines = s.sineModulatorCount;
+    if (sines != 0)
     {
-        const unsigned m = s.sineModulators[k];
-        value[m] = std::sin(value[m]);
+        for (unsigned k = 0; k < sines; ++k)
+        {
+            // With DivisionFree an AM sine's value is its argument over 2 pi.
+            const unsigned m = s.sineModulators[k];
+            const bool am = m < RenderLanes::kLayers;
+            w.modulatorArgument[k] = (DivisionFree && am) ? value[m] * kTwoPi : value[m];
+        }
+        math.sines(w.modulatorArgument, w.modulatorSine, sines);
+        for (unsigned k = 0; k < sines; ++k)
+            value[s.sineModulators[k]] = w.modulatorSine[k];
     }
     finishModulators(s, 0, n, value);
     finishModulators(s, RenderLanes::kLayers, n, value);
 }
 
 // Envelope::nextLevel where the envelope is on, then Synthesizer::modulate's amplitude
-// and frequency of each layer.
-void modulateLayers(RenderLanes& s, const double* __restrict layerModulation,
-                    double* __restrict layerAmplitude, double* __restrict layerFrequency)
+// and frequency of each layer (and with DivisionFree 1 / the FM factor).
+template <bool DivisionFree, typename T>
+void modulateLayers(RenderLanes& s, Scratch<T>& w)
 {
+    const double* __restrict layerModulation = w.layerModulation;
+    double* __restrict layerAmplitude = w.layerAmplitude;
+    double* __restrict layerFrequency = w.layerFrequency;
+    double* __restrict layerInverseFactor = w.layerInverseFactor;
+    double* __restrict factorBase = w.layerFactorBase;
+    std::int64_t* __restrict factorDown = w.layerFactorDown;
     const unsigned n = s.layerCount;
     double* __restrict counter = s.counter;
     double* __restrict level = s.level;
@@ -213,33 +398,195 @@ void modulateLayers(RenderLanes& s, const double* __restrict layerModulation,
 #pragma GCC ivdep
     for (unsigned l = 0; l < n; ++l)
     {
+        // Every operand read first, whatever the selects below take: a read that only
+        // one side of a choice makes becomes a masked load, and a write back of the
+        // value read a masked store, both slow (microcoded on some processors).
         const double c = counter[l];
         const double before = level[l];
-        const bool open = gate[l] != 0;
+        const std::int64_t gateBefore = gate[l];
+        const double delay = delayEnd[l];
+        const double attack = attackEnd[l];
+        const double decay = decayEnd[l];
+        const double initial = initialVolume[l];
+        const double rise = attackStep[l];
+        const double fall = decayStep[l];
+        const double sustain = sustainFactor[l];
+        const double release = releaseFactor[l];
+        const double am = amValue[l];
+        const bool open = gateBefore != 0;
         // The stages from the last to the first, each one select (see readModulators).
-        double next = before * sustainFactor[l];
-        next = c < decayEnd[l] ? before - decayStep[l] : next;
-        next = c == attackEnd[l] ? 1.0 : next;
-        next = c < attackEnd[l] ? before + attackStep[l] : next;
-        next = ((c == delayEnd[l]) & (c < attackEnd[l])) ? initialVolume[l] : next;
-        next = c < delayEnd[l] ? 0.0 : next;
-        next = open ? next : before * releaseFactor[l];
-        const bool sustaining = open & !(c < decayEnd[l]) & !(c == attackEnd[l]) &
-                                !(c < attackEnd[l]) & !(c < delayEnd[l]);
+        double next = before * sustain;
+        next = c < decay ? before - fall : next;
+        next = c == attack ? 1.0 : next;
+        next = c < attack ? before + rise : next;
+        next = ((c == delay) & (c < attack)) ? initial : next;
+        next = c < delay ? 0.0 : next;
+        next = open ? next : before * release;
+        const bool sustaining = open & !(c < decay) & !(c == attack) & !(c < attack) & !(c < delay);
         const std::int64_t closes = threshold[l] > next ? 0 : 1;
         const bool env = envOn[l] != 0;
-        counter[l] = env ? incremented(c) : c;
-        level[l] = env ? next : before;
-        gate[l] = (env & sustaining) ? closes : gate[l];
+        counter[l] = blend(env, incremented(c), c);
+        level[l] = blend(env, next, before);
+        gate[l] = blend(env & sustaining, closes, gateBefore);
 
         double a = volume[l];
-        a = amOn[l] != 0 ? a * amValue[l] : a;
+        a = amOn[l] != 0 ? a * am : a;
         a = env ? a * next : a;
         layerAmplitude[l] = a;
 
         const double v = fmValue[l];
-        const double factor = v < 0.0 ? 1.0 / (1.0 - v) : 1.0 + v;
-        layerFrequency[l] = factor * frequency[l];
+        if constexpr (DivisionFree)
+        {
+            // The same factor from the one division, and its reciprocal: 1 + |v| is
+            // 1 - v to the bit for a negative v.
+            const double base = 1.0 + std::fabs(v);
+            const double d = 1.0 / base;
+            const double factor = v < 0.0 ? d : 1.0 + v;
+            layerInverseFactor[l] = v < 0.0 ? 1.0 - v : d;
+            factorBase[l] = base;
+            factorDown[l] = v < 0.0 ? 1 : 0;
+            layerFrequency[l] = factor * frequency[l];
+        }
+        else
+        {
+            const double factor = v < 0.0 ? 1.0 / (1.0 - v) : 1.0 + v;
+            layerFrequency[l] = factor * frequency[l];
+        }
+    }
+}
+
+// Oscilator::retune (setModulatedFrequency) where FM runs, then nextSineArgument.
+template <typename T>
+void retuneByDivision(RenderLanes& s, Scratch<T>& w)
+{
+    const unsigned n = s.oscillatorCount;
+    const std::int64_t* __restrict modulated = s.oscModulated;
+    const double* __restrict pitchRatio = s.pitchRatio;
+    const double* __restrict layerFrequency = w.oscLayerFrequency;
+    const double* __restrict maxLevel = s.maxLevel;
+    const double* __restrict e = s.levelExponent;
+    const double* __restrict amplitude = s.amplitude;
+    double* __restrict effective = s.effectiveAmplitude;
+    double* __restrict frequency = s.oscFrequency;
+    const double* __restrict compensationValue = s.compensationValue;
+    double* __restrict position = s.position;
+    double* __restrict exactPeriod = s.exactPeriod;
+    double* __restrict exactHalfPeriod = s.exactHalfPeriod;
+    double* __restrict argument = w.argument;
+    const double rate = s.sampleRate;
+#pragma GCC ivdep
+    for (unsigned o = 0; o < n; ++o)
+    {
+        // Every operand read first (see modulateLayers).
+        const double pos = position[o];
+        const double exact = exactPeriod[o];
+        const double frequencyBefore = frequency[o];
+        const double effectiveBefore = effective[o];
+        const double halfBefore = exactHalfPeriod[o];
+        const double exponent = e[o];
+
+        // Oscilator::retune(hz): nothing moves at 0 Hz but the frequency and period.
+        const double hz = pitchRatio[o] * layerFrequency[o];
+        const double g = compensationValue[o];
+        const double scaled = amplitude[o] * maxLevel[o] * g;
+        const double compensated = g < 64.0 ? scaled : 0.0;
+        const double p = rate / hz;
+        const double rescaled = p * (pos / exact);
+        // A whole period of 1 or less, or none that fits 32 bits (Oscilator::retune).
+        const bool silent = !((p >= 2.0) & (p < k2To32));
+        const bool zero = hz == 0.0;
+        const bool fm = modulated[o] != 0;
+        const bool moves = fm & !zero;
+        // Each choice one select, written as an overwrite (see readModulators).
+        double newPos = exact == 0.0 ? 0.0 : rescaled;
+        newPos = silent ? pos : newPos;
+        const double nowPos = moves ? newPos : pos;
+        const bool none = zero | silent;
+        double nowExact = none ? 0.0 : p;
+        nowExact = fm ? nowExact : exact;
+        double nowFrequency = none ? 0.0 : hz;
+        nowFrequency = fm ? nowFrequency : frequencyBefore;
+        frequency[o] = nowFrequency;
+        effective[o] = blend(moves & (exponent != 0.0), compensated, effectiveBefore);
+        exactPeriod[o] = nowExact;
+        exactHalfPeriod[o] = blend(moves, p * 0.5, halfBefore);
+
+        // Oscilator::nextSineArgument.
+        const double x = nowPos * kTwoPi / nowExact;
+        argument[o] = nowExact == 0.0 ? 0.0 : x;
+        position[o] = nowExact == 0.0 ? nowPos : stepped(nowPos, nowExact);
+    }
+}
+
+// retuneByDivision without a division, to the same bits: the period rate / hz and the
+// fraction of the cycle done, position / old period, as correctedQuotient gives them
+// (from 1 / the plain frequency times 1 / the FM factor, and the kept reciprocal of the
+// old period). The sine's argument is the position times the new reciprocal, hz /
+// sampleRate, times 2 pi (Oscilator::nextSineArgument with kDivisionFree).
+template <typename T>
+void retuneByReciprocals(RenderLanes& s, Scratch<T>& w)
+{
+    const unsigned n = s.oscillatorCount;
+    const std::int64_t* __restrict modulated = s.oscModulated;
+    const double* __restrict pitchRatio = s.pitchRatio;
+    const double* __restrict layerFrequency = w.oscLayerFrequency;
+    const double* __restrict inverseFactor = w.oscLayerInverseFactor;
+    const double* __restrict inversePlain = w.oscInversePlainFrequency;
+    const double* __restrict maxLevel = s.maxLevel;
+    const double* __restrict e = s.levelExponent;
+    const double* __restrict amplitude = s.amplitude;
+    double* __restrict effective = s.effectiveAmplitude;
+    double* __restrict frequency = s.oscFrequency;
+    const double* __restrict compensationValue = s.compensationValue;
+    double* __restrict position = s.position;
+    double* __restrict exactPeriod = s.exactPeriod;
+    double* __restrict exactHalfPeriod = s.exactHalfPeriod;
+    double* __restrict inversePeriod = s.inversePeriod;
+    double* __restrict argument = w.argument;
+    const double rate = s.sampleRate;
+    const double inverseRate = s.inverseRate;
+#pragma GCC ivdep
+    for (unsigned o = 0; o < n; ++o)
+    {
+        // Every operand read first (see modulateLayers).
+        const double pos = position[o];
+        const double exact = exactPeriod[o];
+        const double inverse = inversePeriod[o];
+        const double frequencyBefore = frequency[o];
+        const double effectiveBefore = effective[o];
+        const double halfBefore = exactHalfPeriod[o];
+        const double exponent = e[o];
+
+        const double hz = pitchRatio[o] * layerFrequency[o];
+        const double g = compensationValue[o];
+        const double scaled = amplitude[o] * maxLevel[o] * g;
+        const double compensated = g < 64.0 ? scaled : 0.0;
+        const double p = correctedQuotient(rate, hz, inversePlain[o] * inverseFactor[o]);
+        const double rescaled = p * correctedQuotient(pos, exact, inverse);
+        const bool silent = !((p >= 2.0) & (p < k2To32));
+        const bool zero = hz == 0.0;
+        const bool fm = modulated[o] != 0;
+        const bool moves = fm & !zero;
+        // Each choice one select, written as an overwrite (see readModulators).
+        double newPos = exact == 0.0 ? 0.0 : rescaled;
+        newPos = silent ? pos : newPos;
+        const double nowPos = moves ? newPos : pos;
+        const bool none = zero | silent;
+        double nowExact = none ? 0.0 : p;
+        nowExact = fm ? nowExact : exact;
+        double nowInverse = none ? 0.0 : hz * inverseRate;
+        nowInverse = fm ? nowInverse : inverse;
+        double nowFrequency = none ? 0.0 : hz;
+        nowFrequency = fm ? nowFrequency : frequencyBefore;
+        frequency[o] = nowFrequency;
+        effective[o] = blend(moves & (exponent != 0.0), compensated, effectiveBefore);
+        exactPeriod[o] = nowExact;
+        inversePeriod[o] = nowInverse;
+        exactHalfPeriod[o] = blend(moves, p * 0.5, halfBefore);
+
+        const double x = nowPos * nowInverse * kTwoPi;
+        argument[o] = nowExact == 0.0 ? 0.0 : x;
+        position[o] = nowExact == 0.0 ? nowPos : stepped(nowPos, nowExact);
     }
 }
 
@@ -251,8 +598,154 @@ inline void compensateWithLibm(RenderLanes& s, unsigned o, double hz)
     s.compensationValue[o] = s.exponentOf440[o] / std::pow(hz, s.levelExponent[o]);
 }
 
-// Synthesizer::modulate for the oscillators, then Oscilator::nextSineArgument.
+// The exact build's compensations under FM: pow of each oscillator's new frequency.
+// Under frequency modulation nearly every one is new each frame: then the whole array
+// goes through pow (the results of the others unused), else only those.
 template <typename T>
+void compensateByPowers(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
+{
+    const unsigned n = s.oscillatorCount;
+    const std::int64_t* __restrict modulated = s.oscModulated;
+    const double* __restrict pitchRatio = s.pitchRatio;
+    const double* __restrict layerFrequency = w.oscLayerFrequency;
+    const double* __restrict e = s.levelExponent;
+    double* __restrict compensationFrequency = s.compensationFrequency;
+    double* __restrict compensationValue = s.compensationValue;
+    double* __restrict hzOf = w.powerBase;
+    std::int64_t* __restrict missing = w.missing;
+    std::int64_t misses = 0;
+#pragma GCC ivdep
+    for (unsigned o = 0; o < n; ++o)
+    {
+        const double hz = pitchRatio[o] * layerFrequency[o];
+        const bool miss =
+            (modulated[o] != 0) & (hz != 0.0) & (e[o] != 0.0) & (hz != compensationFrequency[o]);
+        hzOf[o] = hz;
+        missing[o] = miss ? 1 : 0;
+        misses += miss ? 1 : 0;
+    }
+    const double* __restrict exponentOf440 = s.exponentOf440;
+    if (misses * 2 >= std::int64_t(n))
+    {
+        math.powers(hzOf, e, w.power, n);
+        const double* __restrict power = w.power;
+#pragma GCC ivdep
+        for (unsigned o = 0; o < n; ++o)
+        {
+            const bool miss = missing[o] != 0;
+            const double frequencyBefore = compensationFrequency[o];
+            const double valueBefore = compensationValue[o];
+            compensationFrequency[o] = blend(miss, hzOf[o], frequencyBefore);
+            compensationValue[o] = blend(miss, exponentOf440[o] / power[o], valueBefore);
+        }
+    }
+    else if (misses != 0)
+    {
+        unsigned k = 0;
+        for (unsigned o = 0; o < n; ++o)
+            if (missing[o] != 0)
+            {
+                w.powerLane[k] = o;
+                w.powerArgument[k] = hzOf[o];
+                w.powerExponent[k] = e[o];
+                ++k;
+            }
+        math.powers(w.powerArgument, w.powerExponent, w.power, k);
+        for (unsigned j = 0; j < k; ++j)
+        {
+            const unsigned o = w.powerLane[j];
+            compensationFrequency[o] = w.powerArgument[j];
+            compensationValue[o] = exponentOf440[o] / w.power[j];
+        }
+    }
+}
+
+// The default build's compensations under FM (Oscilator::setModulatedFrequency with a
+// batch): the plain frequency's, kept, times the FM factor's, (1 + |v|)^-e upwards and
+// ^e downwards. The layer's oscillators share the factor and, in practice, the
+// exponent: one power per layer, taken with its first oscillator's exponent; an
+// oscillator with another exponent gets its own. Either way the power of the same base
+// and exponent, so the same bits as the objects' one power per oscillator.
+template <typename T>
+void compensateByLayers(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
+{
+    const unsigned n = s.oscillatorCount;
+    const unsigned layers = s.layerCount;
+    const std::int64_t* __restrict modulated = s.oscModulated;
+    const double* __restrict pitchRatio = s.pitchRatio;
+    const double* __restrict layerFrequency = w.oscLayerFrequency;
+    const double* __restrict e = s.levelExponent;
+    const double* __restrict plainCompensation = s.plainCompensation;
+    const std::int64_t* __restrict oscLayer = s.oscLayer;
+    double* __restrict compensationFrequency = s.compensationFrequency;
+    double* __restrict compensationValue = s.compensationValue;
+    std::int64_t* __restrict missing = w.missing;
+    std::int64_t misses = 0;
+#pragma GCC ivdep
+    for (unsigned o = 0; o < n; ++o)
+    {
+        const double hz = pitchRatio[o] * layerFrequency[o];
+        const bool miss =
+            (modulated[o] != 0) & (hz != 0.0) & (e[o] != 0.0) & (hz != compensationFrequency[o]);
+        missing[o] = miss ? 1 : 0;
+        misses += miss ? 1 : 0;
+    }
+    if (misses == 0)
+        return;
+
+    const std::int64_t* __restrict begin = s.layerOscillatorBegin;
+    const std::int64_t* __restrict down = w.layerFactorDown;
+    double* __restrict layerExponent = w.layerPowerExponent;
+#pragma GCC ivdep
+    for (unsigned l = 0; l < layers; ++l)
+    {
+        const double first = e[begin[l]];
+        layerExponent[l] = down[l] != 0 ? first : -first;
+    }
+    math.powers(w.layerFactorBase, layerExponent, w.layerPower, layers);
+
+    const double* __restrict layerPower = w.layerPower;
+    std::int64_t* __restrict stray = w.strayExponent;
+    std::int64_t strays = 0;
+#pragma GCC ivdep
+    for (unsigned o = 0; o < n; ++o)
+    {
+        const std::int64_t l = oscLayer[o];
+        const double own = down[l] != 0 ? e[o] : -e[o];
+        const bool miss = missing[o] != 0;
+        const bool shared = own == layerExponent[l];
+        const double hz = pitchRatio[o] * layerFrequency[o];
+        const double frequencyBefore = compensationFrequency[o];
+        const double valueBefore = compensationValue[o];
+        compensationFrequency[o] = blend(miss & shared, hz, frequencyBefore);
+        compensationValue[o] =
+            blend(miss & shared, plainCompensation[o] * layerPower[l], valueBefore);
+        stray[o] = (miss & !shared) ? 1 : 0;
+        strays += (miss & !shared) ? 1 : 0;
+    }
+    if (strays == 0)
+        return;
+    unsigned k = 0;
+    for (unsigned o = 0; o < n; ++o)
+        if (stray[o] != 0)
+        {
+            const std::int64_t l = oscLayer[o];
+            w.powerLane[k] = o;
+            w.powerArgument[k] = w.layerFactorBase[l];
+            w.powerExponent[k] = down[l] != 0 ? e[o] : -e[o];
+            ++k;
+        }
+    math.powers(w.powerArgument, w.powerExponent, w.power, k);
+    for (unsigned j = 0; j < k; ++j)
+    {
+        const unsigned o = w.powerLane[j];
+        compensationFrequency[o] = pitchRatio[o] * layerFrequency[o];
+        compensationValue[o] = plainCompensation[o] * w.power[j];
+    }
+}
+
+// Synthesizer::modulate for the oscillators, then Oscilator::nextSineArgument.
+template <bool DivisionFree, typename T>
 void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
 {
     const unsigned n = s.oscillatorCount;
@@ -262,13 +755,12 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
         const std::int64_t l = s.oscLayer[o];
         w.oscLayerAmplitude[o] = w.layerAmplitude[l];
         w.oscLayerFrequency[o] = w.layerFrequency[l];
+        if constexpr (DivisionFree)
+            w.oscLayerInverseFactor[o] = w.layerInverseFactor[l];
     }
     const std::int64_t* __restrict changed = s.oscChanged;
-    const std::int64_t* __restrict modulated = s.oscModulated;
     const double* __restrict volumeRatio = s.volumeRatio;
-    const double* __restrict pitchRatio = s.pitchRatio;
     const double* __restrict layerAmplitude = w.oscLayerAmplitude;
-    const double* __restrict layerFrequency = w.oscLayerFrequency;
     const double* __restrict maxLevel = s.maxLevel;
     const double* __restrict e = s.levelExponent;
     double* __restrict amplitude = s.amplitude;
@@ -298,109 +790,34 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
 #pragma GCC ivdep
     for (unsigned o = 0; o < n; ++o)
     {
+        // Every operand read first (see modulateLayers).
         const bool change = changed[o] != 0;
+        const double amplitudeBefore = amplitude[o];
+        const double effectiveBefore = effective[o];
+        const double hz = frequency[o];
+        const double exponent = e[o];
         const double a = volumeRatio[o] * layerAmplitude[o];
         const double plain = a * maxLevel[o];
         const double g = compensationValue[o];
         const double compensated = g < 64.0 ? plain * g : 0.0;
-        const bool uncompensated = (frequency[o] == 0.0) | (e[o] == 0.0);
-        amplitude[o] = change ? a : amplitude[o];
-        effective[o] = change ? (uncompensated ? plain : compensated) : effective[o];
+        const bool uncompensated = (hz == 0.0) | (exponent == 0.0);
+        amplitude[o] = blend(change, a, amplitudeBefore);
+        effective[o] = blend(change, uncompensated ? plain : compensated, effectiveBefore);
     }
 
-    // Frequency modulation: the compensations at the new frequencies first, through
-    // the build's pow for those not cached (Oscilator::setModulatedFrequency). Under
-    // frequency modulation nearly every one is new each frame: then the whole array
-    // goes through pow (the results of the others unused), else only those.
+    // Frequency modulation: the compensations at the new frequencies first, for those
+    // not cached (Oscilator::setModulatedFrequency).
     if (s.anyExponent)
     {
-        double* __restrict hzOf = w.powerBase;
-        std::int64_t* __restrict missing = w.missing;
-        std::int64_t misses = 0;
-#pragma GCC ivdep
-        for (unsigned o = 0; o < n; ++o)
-        {
-            const double hz = pitchRatio[o] * layerFrequency[o];
-            const bool miss = (modulated[o] != 0) & (hz != 0.0) & (e[o] != 0.0) &
-                              (hz != compensationFrequency[o]);
-            hzOf[o] = hz;
-            missing[o] = miss ? 1 : 0;
-            misses += miss ? 1 : 0;
-        }
-        if (misses * 2 >= std::int64_t(n))
-        {
-            math.powers(hzOf, e, w.power, n);
-            const double* __restrict power = w.power;
-            const double* __restrict exponentOf440 = s.exponentOf440;
-#pragma GCC ivdep
-            for (unsigned o = 0; o < n; ++o)
-            {
-                const bool miss = missing[o] != 0;
-                compensationFrequency[o] = miss ? hzOf[o] : compensationFrequency[o];
-                compensationValue[o] = miss ? exponentOf440[o] / power[o] : compensationValue[o];
-            }
-        }
-        else if (misses != 0)
-        {
-            unsigned k = 0;
-            for (unsigned o = 0; o < n; ++o)
-                if (missing[o] != 0)
-                {
-                    w.powerLane[k] = o;
-                    w.powerArgument[k] = hzOf[o];
-                    w.powerExponent[k] = e[o];
-                    ++k;
-                }
-            math.powers(w.powerArgument, w.powerExponent, w.power, k);
-            for (unsigned j = 0; j < k; ++j)
-            {
-                const unsigned o = w.powerLane[j];
-                compensationFrequency[o] = w.powerArgument[j];
-                compensationValue[o] = s.exponentOf440[o] / w.power[j];
-            }
-        }
+        if constexpr (DivisionFree)
+            compensateByLayers(s, w, math);
+        else
+            compensateByPowers(s, w, math);
     }
-    double* __restrict position = s.position;
-    double* __restrict exactPeriod = s.exactPeriod;
-    double* __restrict exactHalfPeriod = s.exactHalfPeriod;
-    double* __restrict argument = w.argument;
-    const double rate = s.sampleRate;
-#pragma GCC ivdep
-    for (unsigned o = 0; o < n; ++o)
-    {
-        const double pos = position[o];
-        const double exact = exactPeriod[o];
-
-        // Oscilator::retune(hz): nothing moves at 0 Hz but the frequency and period.
-        const double hz = pitchRatio[o] * layerFrequency[o];
-        const double g = compensationValue[o];
-        const double compensated = g < 64.0 ? amplitude[o] * maxLevel[o] * g : 0.0;
-        const double p = rate / hz;
-        const double rescaled = p * (pos / exact);
-        // A whole period of 1 or less, or none that fits 32 bits (Oscilator::retune).
-        const bool silent = !((p >= 2.0) & (p < k2To32));
-        const bool zero = hz == 0.0;
-        const bool fm = modulated[o] != 0;
-        const bool moves = fm & !zero;
-        // Each choice one select, written as an overwrite (see readModulators).
-        double newPos = exact == 0.0 ? 0.0 : rescaled;
-        newPos = silent ? pos : newPos;
-        const double nowPos = moves ? newPos : pos;
-        const bool none = zero | silent;
-        double nowExact = none ? 0.0 : p;
-        nowExact = fm ? nowExact : exact;
-        double nowFrequency = none ? 0.0 : hz;
-        nowFrequency = fm ? nowFrequency : frequency[o];
-        frequency[o] = nowFrequency;
-        effective[o] = (moves & (e[o] != 0.0)) ? compensated : effective[o];
-        exactPeriod[o] = nowExact;
-        exactHalfPeriod[o] = moves ? p * 0.5 : exactHalfPeriod[o];
-
-        // Oscilator::nextSineArgument.
-        const double x = nowPos * kTwoPi / nowExact;
-        argument[o] = nowExact == 0.0 ? 0.0 : x;
-        position[o] = nowExact == 0.0 ? nowPos : stepped(nowPos, nowExact);
-    }
+    if constexpr (DivisionFree)
+        retuneByReciprocals(s, w);
+    else
+        retuneByDivision(s, w);
 }
 
 // Oscilator::valueOfSine times the level, in T; then each layer's sound and its share of
@@ -456,18 +873,24 @@ void soundLayers(const RenderLanes& s, Scratch<T>& w)
     }
 }
 
-template <typename T>
+template <bool DivisionFree, typename T>
 unsigned render(RenderLanes& s, T* left, T* right, unsigned frames, const LaneMath& math)
 {
     Scratch<T> w;
+    if constexpr (DivisionFree)
+        for (unsigned o = 0; o < s.oscillatorCount; ++o)
+        {
+            const double plain = s.pitchRatio[o] * s.frequency[s.oscLayer[o]];
+            w.oscInversePlainFrequency[o] = plain != 0.0 ? 1.0 / plain : 0.0;
+        }
     const T clip = T(s.clipLevel);
     for (unsigned frame = 0; frame < frames; ++frame)
     {
         if (!allSounding(s))
             return frame;
-        readModulators(s, w.layerModulation);
-        modulateLayers(s, w.layerModulation, w.layerAmplitude, w.layerFrequency);
-        modulateOscillators(s, w, math);
+        readModulators<DivisionFree>(s, w, math);
+        modulateLayers<DivisionFree>(s, w);
+        modulateOscillators<DivisionFree>(s, w, math);
         math.sines(w.argument, w.sine, s.oscillatorCount);
         soundLayers(s, w);
 
@@ -507,13 +930,15 @@ unsigned render(RenderLanes& s, T* left, T* right, unsigned frames, const LaneMa
 unsigned renderFloat(RenderLanes& s, float* left, float* right, unsigned frames,
                      const LaneMath& math)
 {
-    return render<float>(s, left, right, frames, math);
+    return math.divisionFree ? render<true>(s, left, right, frames, math)
+                             : render<false>(s, left, right, frames, math);
 }
 
 unsigned renderDouble(RenderLanes& s, double* left, double* right, unsigned frames,
                       const LaneMath& math)
 {
-    return render<double>(s, left, right, frames, math);
+    return math.divisionFree ? render<true>(s, left, right, frames, math)
+                             : render<false>(s, left, right, frames, math);
 }
 
 } // namespace zt::lanes::ZT_LANES_TARGET

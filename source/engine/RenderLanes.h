@@ -8,11 +8,18 @@
 namespace zt {
 
 // Sines and powers of whole arrays, as one build of the engine evaluates them for the
-// audio oscillators (libm in the exact build, the vector library otherwise).
+// oscillators and modulators (libm in the exact build, the vector library otherwise), and
+// which arithmetic that build's objects use per sample.
 struct LaneMath
 {
     void (*sines)(const double* x, double* y, std::size_t n);
     void (*powers)(const double* x, const double* y, double* z, std::size_t n);
+    // The default build's arithmetic (see Oscilator): reciprocals instead of divisions
+    // where a value only reaches the output, the same bits without dividing where it
+    // carries on, and the compensations under FM as the plain frequency's times a power
+    // of the FM factor (powers then takes the factor and the signed exponent). False: the
+    // exact build's divisions, powers taking the frequency and the exponent.
+    bool divisionFree;
 };
 
 // What the lane kernel reads and writes. The engine's objects fill it before a run of
@@ -38,6 +45,7 @@ struct RenderLanes
     double masterVolume = 0.0;
     double limiterGain = 1.0;
     double limiterStep = 0.0;
+    double inverseRate = 0.0; // 1 / sampleRate, as the oscillators hold it
     bool anyExponent = false; // some oscillator has a loudness compensation
 
     // Voices with at least one sounding layer; their layers are [layerEnd of the voice
@@ -87,6 +95,11 @@ struct RenderLanes
     alignas(64) double modShape[kModulators];       // Waveform
     alignas(64) double modScale[kModulators];
     alignas(64) double modOffset[kModulators];
+    // The reciprocals of the AM shapes' denominators (LaneMath::divisionFree only).
+    alignas(64) double modInversePeriod[kModulators];
+    alignas(64) double modInverseHalfPeriod[kModulators];
+    alignas(64) double modInverseRamp[kModulators];
+    alignas(64) double modInverseRest[kModulators]; // 1 / (period - ramp)
     unsigned sineModulatorCount = 0;
     std::uint8_t sineModulators[kModulators]; // the active modulators shaped as sines
 
@@ -100,6 +113,9 @@ struct RenderLanes
     alignas(64) double position[kOscillators];
     alignas(64) double exactPeriod[kOscillators]; // 0 while silent
     alignas(64) double exactHalfPeriod[kOscillators];
+    // LaneMath::divisionFree only: about 1 / exactPeriod, 0 while silent
+    // (Oscilator::inversePeriod).
+    alignas(64) double inversePeriod[kOscillators];
     alignas(64) double oscFrequency[kOscillators];
     alignas(64) double amplitude[kOscillators];
     alignas(64) double effectiveAmplitude[kOscillators];
@@ -108,6 +124,9 @@ struct RenderLanes
     alignas(64) double exponentOf440[kOscillators];
     alignas(64) double compensationFrequency[kOscillators];
     alignas(64) double compensationValue[kOscillators];
+    // LaneMath::divisionFree only: the compensation at the frequency before FM
+    // (Oscilator::plainCompensation), which FM's factor's compensation multiplies.
+    alignas(64) double plainCompensation[kOscillators];
     alignas(64) double oscScale[kOscillators];
     alignas(64) double oscOffset[kOscillators];
 

@@ -108,6 +108,21 @@ public:
         return sounding;
     }
 
+    // beginFrame() leaving the sine-shaped AM modulators' sines to `pending` (see
+    // Synthesizer::readModulators). Audio thread.
+    template <typename PendingSines>
+    unsigned beginFrame(PendingSines& pending)
+    {
+        unsigned sounding = 0;
+        for (unsigned i = 0; i < LayerCount; ++i)
+            if (layers[i].isSounding())
+            {
+                sounding |= 1u << i;
+                layers[i].readModulators(pending);
+            }
+        return sounding;
+    }
+
     // Applies the modulation of the layers beginFrame() picked. Audio thread.
     void modulateFrame(unsigned sounding)
     {

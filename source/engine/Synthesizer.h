@@ -164,10 +164,34 @@ public:
     {
         amOn = amModulator.isActive();
         if (amOn)
-            amValue = amModulator.oscillator.nextValue();
+            amValue = amModulator.oscillator.nextAmplitudeValue();
+        readFmModulator();
+    }
+
+    // readModulators() that leaves sine-shaped modulators' sines to a batch of the
+    // frame's (the default build; see PendingModulatorSines), which sets the AM and FM
+    // values when it completes. Audio thread.
+    template <typename PendingSines>
+    ZT_HOT_INLINE void readModulators(PendingSines& pending)
+    {
+        amOn = amModulator.isActive();
+        if (amOn)
+        {
+            Oscilator<T>& am = amModulator.oscillator;
+            if (am.waveFunction == Sine)
+                pending.add(&am, am.nextSineArgument(), &amValue);
+            else
+                amValue = am.nextAmplitudeValue();
+        }
         fmOn = fmModulator.isActive();
         if (fmOn)
-            fmValue = fmModulator.oscillator.nextValue();
+        {
+            Oscilator<T>& fm = fmModulator.oscillator;
+            if (fm.waveFunction == Sine)
+                pending.add(&fm, fm.nextExactSineArgument(), &fmValue);
+            else
+                fmValue = fm.nextValue();
+        }
     }
 
     // Step two: AM, envelope and FM set this sample's amplitudes and frequencies.
@@ -209,10 +233,10 @@ public:
             const double v = fmValue;
             const double factor = v < 0.0 ? 1.0 / (1.0 - v) : 1.0 + v;
             const double f = factor * frequency;
-            retuneModulated(mainOscillator, f, pending);
+            retuneModulated(mainOscillator, f, v, pending);
             for (unsigned k = 0; k < SubCount; ++k)
                 if (subSettings[k].volume != 0.0)
-                    retuneModulated(subOscillators[k], subPitchFactor[k] * f, pending);
+                    retuneModulated(subOscillators[k], subPitchFactor[k] * f, v, pending);
         }
     }
 
@@ -326,13 +350,21 @@ private:
     {
     };
 
+    ZT_HOT_INLINE void readFmModulator()
+    {
+        fmOn = fmModulator.isActive();
+        if (fmOn)
+            fmValue = fmModulator.oscillator.nextValue();
+    }
+
     template <typename Pending>
-    ZT_HOT_INLINE static void retuneModulated(Oscilator<T>& oscillator, double hz, Pending* pending)
+    ZT_HOT_INLINE static void retuneModulated(Oscilator<T>& oscillator, double hz, double fmValue,
+                                              Pending* pending)
     {
         if constexpr (std::is_same_v<Pending, NoPendingLevels>)
             oscillator.setModulatedFrequency(hz);
         else
-            oscillator.setModulatedFrequency(hz, *pending);
+            oscillator.setModulatedFrequency(hz, fmValue, *pending);
     }
 
     static void addOscillatorLane(RenderLanes& s, unsigned l, Oscilator<T>& oscillator,

@@ -15,7 +15,13 @@ void sineOfEach(const double* x, double* y, std::size_t n);
 // no lock.
 void powerOfEach(const double* x, const double* y, double* z, std::size_t n);
 
-// The instruction set the two functions above run with: "avx512", "avx2" or "sse2".
+// z[i] = exp2(y[i] log2 x[i]) for i < n, x[i] > 0: pow by the vector logarithm and
+// exponential, nearly twice as fast as the vector pow (192 values: 0.97 against 1.8 us,
+// AVX2) and within about 4e-15 of pow relatively while |y log2 x| < 32 (the logarithm's
+// rounding, scaled by y). Audio thread; no allocation, no lock.
+void powerByLogarithmOfEach(const double* x, const double* y, double* z, std::size_t n);
+
+// The instruction set the functions above run with: "avx512", "avx2" or "sse2".
 // Any thread.
 const char* vectorMathTarget();
 

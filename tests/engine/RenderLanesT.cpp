@@ -112,7 +112,12 @@ TYPED_TEST(RenderLanesT, LaneKernelKeepsEveryBitOfFrameByFrameRendering)
     for (const std::uint32_t seed : {3u, 42u, 2026u})
         for (const bool busy : {false, true})
         {
-            const test::Scenario s = busy ? busyScenario(seed) : test::randomScenario(seed, 120);
+            test::Scenario s = busy ? busyScenario(seed) : test::randomScenario(seed, 120);
+            // The third seed's plain session with the fastest FM on the highest pitches,
+            // where the default build's reciprocals change the most per sample.
+            const bool fast = seed == 2026u && !busy;
+            if (fast)
+                test::modulateFastAtHighPitch(s);
             using Synth = decltype(ZTsynthVoice<T>::synth);
             const std::vector<T> frames = renderWithLanes<T>(s, Synth::kNoLanes);
             std::size_t sounding = 0;
@@ -123,8 +128,8 @@ TYPED_TEST(RenderLanesT, LaneKernelKeepsEveryBitOfFrameByFrameRendering)
             {
                 if (!selectRenderLanesTarget(target))
                     continue;
-                SCOPED_TRACE(testing::Message()
-                             << "seed " << seed << (busy ? ", busy" : "") << ", " << target);
+                SCOPED_TRACE(testing::Message() << "seed " << seed << (busy ? ", busy" : "")
+                                                << (fast ? ", fast FM" : "") << ", " << target);
                 EXPECT_EQ(firstDifference(frames, renderWithLanes<T>(s, 1)), -1)
                     << "every run in lanes";
                 if (target == chosen)

@@ -89,6 +89,47 @@ inline Scenario randomScenario(std::uint32_t seed, int blocks)
     return s;
 }
 
+// Every layer sounding with its frequency modulation fast and wide (a sine at 800 Hz, or
+// at once or twice the layer frequency, over one to two octaves) and its pitch one to
+// two octaves up, sub-oscillators higher still: the periods change most from one sample
+// to the next and are shortest, where the default build's multiplications by
+// reciprocals (in place of the exact build's divisions) carry their rounding furthest.
+inline void modulateFastAtHighPitch(Scenario& s)
+{
+    for (SynthParameters& record : s.records)
+        for (int i = 0; i < kLayerCount; ++i)
+        {
+            LayerParameters& layer = record.layers[i];
+            layer.enabled = true;
+            layer.volume = 0.3 + 0.2 * i;
+            layer.pitch = static_cast<std::int16_t>(12 + 4 * i);
+            layer.subOscillators[0] = {0.2, 0.5, 7.0 + 5 * i};
+            layer.subOscillators[1] = {0.9, 0.4, 12.0 + 0.5 * i};
+            const bool relative = i % 2 == 1;
+            constexpr std::int32_t kSineShape = 0;
+            layer.fm = {kSineShape, relative ? 0.5 + 0.5 * i : 800.0, relative, 12.0 + 4 * i};
+        }
+}
+
+// The presence exponent at one end of its range (presence 0: 2, presence 1: -2) with
+// frequency modulation on every layer, so that every oscillator's loudness
+// compensation is taken anew on every sample.
+inline void modulateAtPresence(Scenario& s, double presence)
+{
+    for (SynthParameters& record : s.records)
+    {
+        record.presence = presence;
+        for (int i = 0; i < kLayerCount; ++i)
+        {
+            LayerParameters& layer = record.layers[i];
+            layer.enabled = true;
+            layer.subOscillators[0].volume = 0.5;
+            layer.subOscillators[1].volume = 0.3;
+            layer.fm = {static_cast<std::int32_t>(i), 4.0 + 3 * i, false, 2.0 + 5 * i};
+        }
+    }
+}
+
 inline namespace ZT_SINE_VARIANT {
 
 // The session through this build's engine front: left, right, left, right...

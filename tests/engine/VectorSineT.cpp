@@ -1,6 +1,7 @@
-// The default build's audio oscillators take their sines from the vector library; this
-// holds its output to the exact (libm) engine on random sessions: float within one ulp
-// on every sample, double within 1e-12.
+// The default build takes its oscillators' and modulators' sines from the vector library
+// and multiplies by reciprocals where the exact build divides; this holds its output to
+// the exact (libm, dividing) engine on random sessions, and on the sounds where the
+// reciprocals differ most: float within one ulp on every sample, double within 1e-12.
 #include "engine/VectorMath.h"
 
 #include "ExactRender.h"
@@ -32,20 +33,54 @@ std::int64_t ulpDistance(float a, float b)
     return d < 0 ? -d : d;
 }
 
+// What a session's random records are overridden with.
+enum class Sound
+{
+    Random,
+    FastFmAtHighPitch, // see test::modulateFastAtHighPitch
+    PresenceTwo,       // presence exponent 2, FM everywhere
+    PresenceMinusTwo,  // presence exponent -2, FM everywhere
+};
+
 struct Session
 {
     std::uint32_t seed;
     int blocks;
+    Sound sound = Sound::Random;
 };
 
 void PrintTo(const Session& s, std::ostream* os)
 {
-    *os << "seed " << s.seed << ", " << s.blocks << " blocks";
+    *os << "seed " << s.seed << ", " << s.blocks << " blocks, sound " << int(s.sound);
 }
 
 const Session kSessions[] = {
-    {1, 120}, {2, 120}, {3, 120}, {5, 200}, {8, 200}, {13, 120}, {21, 120}, {34, 250},
+    {1, 120},
+    {2, 120},
+    {3, 120},
+    {5, 200},
+    {8, 200},
+    {13, 120},
+    {21, 120},
+    {34, 250},
+    {55, 250, Sound::FastFmAtHighPitch},
+    {89, 120, Sound::FastFmAtHighPitch},
+    {144, 150, Sound::PresenceTwo},
+    {233, 150, Sound::PresenceMinusTwo},
 };
+
+test::Scenario scenarioOf(const Session& session)
+{
+    test::Scenario s = test::randomScenario(session.seed, session.blocks);
+    switch (session.sound)
+    {
+    case Sound::Random: break;
+    case Sound::FastFmAtHighPitch: test::modulateFastAtHighPitch(s); break;
+    case Sound::PresenceTwo: test::modulateAtPresence(s, 0.0); break;
+    case Sound::PresenceMinusTwo: test::modulateAtPresence(s, 1.0); break;
+    }
+    return s;
+}
 
 class VectorSineSession : public ::testing::TestWithParam<Session>
 {
@@ -53,7 +88,7 @@ class VectorSineSession : public ::testing::TestWithParam<Session>
 
 TEST_P(VectorSineSession, FloatIsWithinOneUlpOfExactSines)
 {
-    const Scenario s = test::randomScenario(GetParam().seed, GetParam().blocks);
+    const Scenario s = scenarioOf(GetParam());
     const std::vector<float> vector = test::renderScenario<float>(s);
     const std::vector<float> exact = test::renderExactFloat(s);
     ASSERT_EQ(vector.size(), exact.size());
@@ -78,7 +113,7 @@ TEST_P(VectorSineSession, FloatIsWithinOneUlpOfExactSines)
 
 TEST_P(VectorSineSession, DoubleIsWithin1e12OfExactSines)
 {
-    const Scenario s = test::randomScenario(GetParam().seed, GetParam().blocks);
+    const Scenario s = scenarioOf(GetParam());
     const std::vector<double> vector = test::renderScenario<double>(s);
     const std::vector<double> exact = test::renderExactDouble(s);
     ASSERT_EQ(vector.size(), exact.size());
@@ -135,6 +170,29 @@ TEST(VectorMath, PowerOfEachIsWithinFourUlpOfLibmAtEveryLength)
         {
             const double expected = std::pow(x[i], e[i]);
             EXPECT_NEAR(z[i], expected, 4 * std::ldexp(std::fabs(expected), -52));
+        }
+        EXPECT_EQ(z[n], -7.0) << "wrote past the end";
+    }
+}
+
+// The loudness compensations' powers of the default build, over the frequencies and
+// presence exponents they take.
+TEST(VectorMath, PowerByLogarithmOfEachIsWithin4e15OfLibmAtEveryLength)
+{
+    for (std::size_t n = 0; n <= 19; ++n)
+    {
+        SCOPED_TRACE(n);
+        std::vector<double> x(n), e(n), z(n + 1, -7.0);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            x[i] = 8.0 + 1511.0 * double(i);
+            e[i] = 2.0 - 0.2 * double(i);
+        }
+        powerByLogarithmOfEach(x.data(), e.data(), z.data(), n);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const double expected = std::pow(x[i], e[i]);
+            EXPECT_NEAR(z[i], expected, 4e-15 * expected) << x[i] << "^" << e[i];
         }
         EXPECT_EQ(z[n], -7.0) << "wrote past the end";
     }
