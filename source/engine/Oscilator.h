@@ -214,12 +214,8 @@ public:
     {
         if (period == 0)
             return 0.0;
-        double v =
-            waveFunction == Sine ? modulatorSine(position * kTwoPi / exactPeriod) : rampValue();
-        if (scale != 1.0)
-            v = v * scale;
-        if (offset != 0.0)
-            v = v + offset;
+        const double v = mapped(
+            waveFunction == Sine ? modulatorSine(position * kTwoPi / exactPeriod) : rampValue());
         step();
         return v;
     }
@@ -245,12 +241,8 @@ public:
             return nextValue();
         if (period == 0)
             return 0.0;
-        double v = waveFunction == Sine ? vectorSine(position * inversePeriod * kTwoPi)
-                                        : rampValueByReciprocals();
-        if (scale != 1.0)
-            v = v * scale;
-        if (offset != 0.0)
-            v = v + offset;
+        const double v = mapped(waveFunction == Sine ? vectorSine(position * inversePeriod * kTwoPi)
+                                                     : rampValueByReciprocals());
         step();
         return v;
     }
@@ -272,17 +264,7 @@ public:
     }
 
     // The second half: the mapped value for the sine of that argument. Audio thread.
-    ZT_HOT_INLINE double valueOfSine(double sine) const
-    {
-        if (period == 0)
-            return 0.0;
-        double v = sine;
-        if (scale != 1.0)
-            v = v * scale;
-        if (offset != 0.0)
-            v = v + offset;
-        return v;
-    }
+    ZT_HOT_INLINE double valueOfSine(double sine) const { return period == 0 ? 0.0 : mapped(sine); }
 
     // Note start: the cycle begins at the phase. Audio thread.
     void restart()
@@ -382,6 +364,17 @@ private:
             compensationValue = exponentOf440 / std::pow(frequency, levelExponent);
         }
         return compensationValue;
+    }
+
+    // A raw shape value mapped to the output range. An offset of 0 is skipped, not added
+    // (-0 + 0 is +0), here and in the lane kernel alike.
+    ZT_HOT_INLINE double mapped(double v) const
+    {
+        if (scale != 1.0)
+            v = v * scale;
+        if (offset != 0.0)
+            v = v + offset;
+        return v;
     }
 
     // A modulator's sine: the vector sine in the default build, as the lane kernel and the

@@ -65,74 +65,57 @@ void sineSse2(const double* x, double* y, std::size_t n)
     }
 }
 
-void powerSse2(const double* x, const double* y, double* z, std::size_t n)
+// The two-argument functions, lane by lane: powers by libmvec's pow, and exp2(y log2 x).
+// Their ragged ends are padded so that no unused lane raises a floating-point exception
+// of its own: with x = y = 1 (pow(1, 1)), or, two lanes wide, with the last pair again.
+
+__m128d powerSse2(__m128d x, __m128d y)
+{
+    return _ZGVbN2vv_pow(x, y);
+}
+
+__m128d powerByLogarithmSse2(__m128d x, __m128d y)
+{
+    return _ZGVbN2v_exp2(_mm_mul_pd(y, _ZGVbN2v_log2(x)));
+}
+
+[[gnu::target("avx2,fma")]] __m256d powerAvx2(__m256d x, __m256d y)
+{
+    return _ZGVdN4vv_pow(x, y);
+}
+
+[[gnu::target("avx2,fma")]] __m256d powerByLogarithmAvx2(__m256d x, __m256d y)
+{
+    return _ZGVdN4v_exp2(_mm256_mul_pd(y, _ZGVdN4v_log2(x)));
+}
+
+[[gnu::target("avx512f")]] __m512d powerAvx512(__m512d x, __m512d y)
+{
+    return _ZGVeN8vv_pow(x, y);
+}
+
+[[gnu::target("avx512f")]] __m512d powerByLogarithmAvx512(__m512d x, __m512d y)
+{
+    return _ZGVeN8v_exp2(_mm512_mul_pd(y, _ZGVeN8v_log2(x)));
+}
+
+template <__m128d (*f)(__m128d, __m128d)>
+void eachPairSse2(const double* x, const double* y, double* z, std::size_t n)
 {
     std::size_t i = 0;
     for (; i + 2 <= n; i += 2)
-        _mm_storeu_pd(z + i, _ZGVbN2vv_pow(_mm_loadu_pd(x + i), _mm_loadu_pd(y + i)));
+        _mm_storeu_pd(z + i, f(_mm_loadu_pd(x + i), _mm_loadu_pd(y + i)));
     if (i < n)
-        z[i] = _mm_cvtsd_f64(_ZGVbN2vv_pow(_mm_set_sd(x[i]), _mm_set_sd(y[i])));
+        z[i] = _mm_cvtsd_f64(f(_mm_set1_pd(x[i]), _mm_set1_pd(y[i])));
 }
 
-[[gnu::target("avx2,fma")]] void powerAvx2(const double* x, const double* y, double* z,
-                                           std::size_t n)
+template <__m256d (*f)(__m256d, __m256d)>
+[[gnu::target("avx2,fma")]] void eachPairAvx2(const double* x, const double* y, double* z,
+                                              std::size_t n)
 {
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4)
-        _mm256_storeu_pd(z + i, _ZGVdN4vv_pow(_mm256_loadu_pd(x + i), _mm256_loadu_pd(y + i)));
-    if (i < n)
-    {
-        // Padding with pow(1, 1): no lane raises a floating-point exception.
-        alignas(32) double a[4] = {1.0, 1.0, 1.0, 1.0};
-        alignas(32) double b[4] = {1.0, 1.0, 1.0, 1.0};
-        for (std::size_t k = 0; i + k < n; ++k)
-        {
-            a[k] = x[i + k];
-            b[k] = y[i + k];
-        }
-        _mm256_store_pd(a, _ZGVdN4vv_pow(_mm256_load_pd(a), _mm256_load_pd(b)));
-        for (std::size_t k = 0; i + k < n; ++k)
-            z[i + k] = a[k];
-    }
-}
-
-[[gnu::target("avx512f")]] void powerAvx512(const double* x, const double* y, double* z,
-                                            std::size_t n)
-{
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        _mm512_storeu_pd(z + i, _ZGVeN8vv_pow(_mm512_loadu_pd(x + i), _mm512_loadu_pd(y + i)));
-    if (i < n)
-    {
-        const auto mask = static_cast<__mmask8>((1u << (n - i)) - 1u);
-        const __m512d one = _mm512_set1_pd(1.0);
-        const __m512d tail = _ZGVeN8vv_pow(_mm512_mask_loadu_pd(one, mask, x + i),
-                                           _mm512_mask_loadu_pd(one, mask, y + i));
-        _mm512_mask_storeu_pd(z + i, mask, tail);
-    }
-}
-
-// exp2(y log2 x), padded like the powers (x = y = 1 in the unused lanes).
-
-void powerByLogarithmSse2(const double* x, const double* y, double* z, std::size_t n)
-{
-    std::size_t i = 0;
-    for (; i + 2 <= n; i += 2)
-        _mm_storeu_pd(z + i, _ZGVbN2v_exp2(_mm_mul_pd(_mm_loadu_pd(y + i),
-                                                      _ZGVbN2v_log2(_mm_loadu_pd(x + i)))));
-    if (i < n)
-        z[i] = _mm_cvtsd_f64(
-            _ZGVbN2v_exp2(_mm_mul_pd(_mm_set_sd(y[i]), _ZGVbN2v_log2(_mm_set1_pd(x[i])))));
-}
-
-[[gnu::target("avx2,fma")]] void powerByLogarithmAvx2(const double* x, const double* y, double* z,
-                                                      std::size_t n)
-{
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        _mm256_storeu_pd(z + i,
-                         _ZGVdN4v_exp2(_mm256_mul_pd(_mm256_loadu_pd(y + i),
-                                                     _ZGVdN4v_log2(_mm256_loadu_pd(x + i)))));
+        _mm256_storeu_pd(z + i, f(_mm256_loadu_pd(x + i), _mm256_loadu_pd(y + i)));
     if (i < n)
     {
         alignas(32) double a[4] = {1.0, 1.0, 1.0, 1.0};
@@ -142,29 +125,26 @@ void powerByLogarithmSse2(const double* x, const double* y, double* z, std::size
             a[k] = x[i + k];
             b[k] = y[i + k];
         }
-        _mm256_store_pd(
-            a, _ZGVdN4v_exp2(_mm256_mul_pd(_mm256_load_pd(b), _ZGVdN4v_log2(_mm256_load_pd(a)))));
+        _mm256_store_pd(a, f(_mm256_load_pd(a), _mm256_load_pd(b)));
         for (std::size_t k = 0; i + k < n; ++k)
             z[i + k] = a[k];
     }
 }
 
-[[gnu::target("avx512f")]] void powerByLogarithmAvx512(const double* x, const double* y, double* z,
-                                                       std::size_t n)
+template <__m512d (*f)(__m512d, __m512d)>
+[[gnu::target("avx512f")]] void eachPairAvx512(const double* x, const double* y, double* z,
+                                               std::size_t n)
 {
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8)
-        _mm512_storeu_pd(z + i,
-                         _ZGVeN8v_exp2(_mm512_mul_pd(_mm512_loadu_pd(y + i),
-                                                     _ZGVeN8v_log2(_mm512_loadu_pd(x + i)))));
+        _mm512_storeu_pd(z + i, f(_mm512_loadu_pd(x + i), _mm512_loadu_pd(y + i)));
     if (i < n)
     {
         const auto mask = static_cast<__mmask8>((1u << (n - i)) - 1u);
         const __m512d one = _mm512_set1_pd(1.0);
-        const __m512d tail =
-            _ZGVeN8v_exp2(_mm512_mul_pd(_mm512_mask_loadu_pd(one, mask, y + i),
-                                        _ZGVeN8v_log2(_mm512_mask_loadu_pd(one, mask, x + i))));
-        _mm512_mask_storeu_pd(z + i, mask, tail);
+        _mm512_mask_storeu_pd(
+            z + i, mask,
+            f(_mm512_mask_loadu_pd(one, mask, x + i), _mm512_mask_loadu_pd(one, mask, y + i)));
     }
 }
 
@@ -180,10 +160,11 @@ Kernels chooseKernels()
 {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f"))
-        return {sineAvx512, powerAvx512, powerByLogarithmAvx512, "avx512"};
+        return {sineAvx512, eachPairAvx512<powerAvx512>, eachPairAvx512<powerByLogarithmAvx512>,
+                "avx512"};
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-        return {sineAvx2, powerAvx2, powerByLogarithmAvx2, "avx2"};
-    return {sineSse2, powerSse2, powerByLogarithmSse2, "sse2"};
+        return {sineAvx2, eachPairAvx2<powerAvx2>, eachPairAvx2<powerByLogarithmAvx2>, "avx2"};
+    return {sineSse2, eachPairSse2<powerSse2>, eachPairSse2<powerByLogarithmSse2>, "sse2"};
 }
 
 // Chosen before any audio runs; read-only afterwards.
