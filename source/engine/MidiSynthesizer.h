@@ -370,15 +370,16 @@ private:
         lanes.limiterStep = limiterStep;
         for (unsigned i = 0; i < maxVoices; ++i)
             voices[i].loadLanes(lanes, i);
+        lanes.packPlanes();
     }
 
     void storeLanes()
     {
         limiterGain = lanes.limiterGain;
         limiterStep = lanes.limiterStep;
-        unsigned layer = 0, oscillator = 0;
+        unsigned layer = 0;
         for (unsigned v = 0; v < lanes.voiceCount; ++v)
-            voices[lanes.voiceIndex[v]].storeLanes(lanes, v, layer, oscillator);
+            voices[lanes.voiceIndex[v]].storeLanes(lanes, v, layer);
     }
 
     void startVoice(unsigned i, double f, double level)

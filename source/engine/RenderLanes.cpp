@@ -26,7 +26,8 @@
 // __restrict (the lanes do not overlap), no call and no early exit inside, and every
 // choice a select (?: of two computed values), with -fno-trapping-math so that the
 // compiler may compute both sides. Reading another list's lane by index (oscLayer) is a
-// gather, kept in loops of its own.
+// gather, kept out of the per-frame loops: the oscillators' planes line up with the
+// layers instead (see RenderLanes).
 #include "engine/RenderLanes.h"
 
 #include "engine/OutputStage.h"
@@ -97,6 +98,22 @@ inline double stepped(double position, double exactPeriod)
     return next >= exactPeriod ? next - exactPeriod : next;
 }
 
+// Each layer's value of `from` into the lanes of its oscillators in `to`: the planes line
+// up with the layers, so a copy per plane (see RenderLanes), inline vector moves rather
+// than a call for these few lanes.
+template <typename V>
+void copyToPlanes(const RenderLanes& s, const V* __restrict from, V* __restrict to)
+{
+    const unsigned layers = s.layerCount;
+    for (unsigned k = 0; k < s.planeCount; ++k)
+    {
+        V* __restrict plane = to + s.oscillatorLane(k, 0);
+#pragma GCC ivdep
+        for (unsigned l = 0; l < layers; ++l)
+            plane[l] = from[l];
+    }
+}
+
 // Per-call scratch, one lane per entry of the lists.
 template <typename T>
 struct Scratch
@@ -127,9 +144,12 @@ struct Scratch
     alignas(64) std::int64_t layerFactorDown[RenderLanes::kLayers];
     alignas(64) double layerPowerExponent[RenderLanes::kLayers];
     alignas(64) double layerPower[RenderLanes::kLayers];
+    alignas(64) std::int64_t oscFactorDown[RenderLanes::kOscillators]; // the same per oscillator
+    alignas(64) double oscLayerPowerExponent[RenderLanes::kOscillators];
+    alignas(64) double oscLayerPower[RenderLanes::kOscillators];
     alignas(64) double power[RenderLanes::kOscillators];
     unsigned powerLane[RenderLanes::kOscillators];
-    alignas(64) T term[RenderLanes::kOscillators + 2]; // 2: padding, see soundLayers
+    alignas(64) T term[RenderLanes::kOscillators];
     alignas(64) T layerSound[RenderLanes::kLayers];
     alignas(64) T layerLeft[RenderLanes::kLayers];
     alignas(64) T layerRight[RenderLanes::kLayers];
@@ -693,33 +713,34 @@ void compensateByLayers(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
     if (misses == 0)
         return;
 
-    const std::int64_t* __restrict begin = s.layerOscillatorBegin;
+    // Plane 0 holds each layer's first oscillator.
     const std::int64_t* __restrict down = w.layerFactorDown;
     double* __restrict layerExponent = w.layerPowerExponent;
 #pragma GCC ivdep
     for (unsigned l = 0; l < layers; ++l)
-    {
-        const double first = e[begin[l]];
-        layerExponent[l] = down[l] != 0 ? first : -first;
-    }
+        layerExponent[l] = down[l] != 0 ? e[l] : -e[l];
     math.powers(w.layerFactorBase, layerExponent, w.layerPower, layers);
+    copyToPlanes(s, w.layerFactorDown, w.oscFactorDown);
+    copyToPlanes(s, w.layerPowerExponent, w.oscLayerPowerExponent);
+    copyToPlanes(s, w.layerPower, w.oscLayerPower);
 
-    const double* __restrict layerPower = w.layerPower;
+    const std::int64_t* __restrict oscDown = w.oscFactorDown;
+    const double* __restrict oscExponent = w.oscLayerPowerExponent;
+    const double* __restrict oscPower = w.oscLayerPower;
     std::int64_t* __restrict stray = w.strayExponent;
     std::int64_t strays = 0;
 #pragma GCC ivdep
     for (unsigned o = 0; o < n; ++o)
     {
-        const std::int64_t l = oscLayer[o];
-        const double own = down[l] != 0 ? e[o] : -e[o];
+        const double own = oscDown[o] != 0 ? e[o] : -e[o];
         const bool miss = missing[o] != 0;
-        const bool shared = own == layerExponent[l];
+        const bool shared = own == oscExponent[o];
         const double hz = pitchRatio[o] * layerFrequency[o];
         const double frequencyBefore = compensationFrequency[o];
         const double valueBefore = compensationValue[o];
         compensationFrequency[o] = blend(miss & shared, hz, frequencyBefore);
         compensationValue[o] =
-            blend(miss & shared, plainCompensation[o] * layerPower[l], valueBefore);
+            blend(miss & shared, plainCompensation[o] * oscPower[o], valueBefore);
         stray[o] = (miss & !shared) ? 1 : 0;
         strays += (miss & !shared) ? 1 : 0;
     }
@@ -749,15 +770,10 @@ template <bool DivisionFree, typename T>
 void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
 {
     const unsigned n = s.oscillatorCount;
-#pragma GCC ivdep
-    for (unsigned o = 0; o < n; ++o)
-    {
-        const std::int64_t l = s.oscLayer[o];
-        w.oscLayerAmplitude[o] = w.layerAmplitude[l];
-        w.oscLayerFrequency[o] = w.layerFrequency[l];
-        if constexpr (DivisionFree)
-            w.oscLayerInverseFactor[o] = w.layerInverseFactor[l];
-    }
+    copyToPlanes(s, w.layerAmplitude, w.oscLayerAmplitude);
+    copyToPlanes(s, w.layerFrequency, w.oscLayerFrequency);
+    if constexpr (DivisionFree)
+        copyToPlanes(s, w.layerInverseFactor, w.oscLayerInverseFactor);
     const std::int64_t* __restrict changed = s.oscChanged;
     const double* __restrict volumeRatio = s.volumeRatio;
     const double* __restrict layerAmplitude = w.oscLayerAmplitude;
@@ -841,21 +857,36 @@ void soundLayers(const RenderLanes& s, Scratch<T>& w)
         v = exactPeriod[o] == 0.0 ? 0.0 : v;
         term[o] = T(v * effective[o]);
     }
-    // Each layer's one to three terms in order, without a branch: the terms after its
-    // last (the next layer's, or the padding) are added and then not chosen.
-    term[n] = term[n + 1] = T(0);
-    const std::int64_t* __restrict begin = s.layerOscillatorBegin;
+    // Each layer's one to three terms in order, from the planes that hold any: a hole's
+    // term is added and then not chosen.
+    const unsigned layers = s.layerCount;
     const std::int64_t* __restrict count = s.layerOscillatorCount;
-#pragma GCC ivdep
-    for (unsigned l = 0; l < s.layerCount; ++l)
+    const T* __restrict second = term + s.oscillatorLane(1, 0);
+    const T* __restrict third = term + s.oscillatorLane(2, 0);
+    T* __restrict layerSound = w.layerSound;
+    if (s.planeCount < 2)
+        std::memcpy(layerSound, term, layers * sizeof(T));
+    else if (s.planeCount == 2)
     {
-        const std::int64_t b = begin[l];
-        T out = term[b];
-        const T withSecond = out + term[b + 1];
-        out = count[l] > 1 ? withSecond : out;
-        const T withThird = out + term[b + 2];
-        out = count[l] > 2 ? withThird : out;
-        w.layerSound[l] = out;
+#pragma GCC ivdep
+        for (unsigned l = 0; l < layers; ++l)
+        {
+            const T out = term[l];
+            const T withSecond = out + second[l];
+            layerSound[l] = count[l] > 1 ? withSecond : out;
+        }
+    }
+    else
+    {
+#pragma GCC ivdep
+        for (unsigned l = 0; l < layers; ++l)
+        {
+            T out = term[l];
+            const T withSecond = out + second[l];
+            out = count[l] > 1 ? withSecond : out;
+            const T withThird = out + third[l];
+            layerSound[l] = count[l] > 2 ? withThird : out;
+        }
     }
     const T* __restrict sound = w.layerSound;
     const double* __restrict pan = s.pan;

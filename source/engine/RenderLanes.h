@@ -30,8 +30,15 @@ struct LaneMath
 // Lanes come in three lists, each in voice, then layer order:
 // - layers: one per sounding layer; the envelope, the modulation and the mix;
 // - modulators: the AM and FM modulator of each layer;
-// - oscillators: one per audible audio oscillator (main, then sub-oscillators), with the
-//   layer it belongs to, grouped by layer.
+// - oscillators: one per audible audio oscillator, in planes: layer l's first oscillator
+//   (the main one) in lane l of plane 0, its next audible one in lane l of plane 1, the
+//   next in plane 2, so that a layer's values line up with its oscillators' in every
+//   plane without a gather. Planes are layerCount lanes apart once packPlanes() ran; a
+//   lane of a layer with fewer oscillators than planes is an inert hole (silent, left
+//   unused).
+//
+// Filling: voices append their layers, then packPlanes(); the engine's objects place
+// their oscillators at unpackedOscillatorLane() and read them back at oscillatorLane().
 struct RenderLanes
 {
     static constexpr unsigned kVoices = 16;
@@ -58,8 +65,7 @@ struct RenderLanes
 
     // Layers.
     unsigned layerCount = 0;
-    std::uint8_t layerIndex[kLayers]; // within its voice
-    alignas(64) std::int64_t layerOscillatorBegin[kLayers];
+    std::uint8_t layerIndex[kLayers];                       // within its voice
     alignas(64) std::int64_t layerOscillatorCount[kLayers]; // 1 to 3
     alignas(64) double volume[kLayers];                     // the layer's amplitude
     alignas(64) double frequency[kLayers];
@@ -103,7 +109,8 @@ struct RenderLanes
     unsigned sineModulatorCount = 0;
     std::uint8_t sineModulators[kModulators]; // the active modulators shaped as sines
 
-    // Audio oscillators.
+    // Audio oscillators: oscillatorCount = planeCount x layerCount lanes, holes included.
+    unsigned planeCount = 0;
     unsigned oscillatorCount = 0;
     alignas(64) std::int64_t oscLayer[kOscillators];
     alignas(64) std::int64_t oscChanged[kOscillators];   // the layer has AM or an envelope
@@ -136,9 +143,21 @@ struct RenderLanes
         voiceCount = 0;
         layerCount = 0;
         sineModulatorCount = 0;
+        planeCount = 0;
         oscillatorCount = 0;
         anyExponent = false;
     }
+
+    // Where the objects put oscillator k (0: main) of layer lane l while filling, before
+    // the number of layers is known. Audio thread.
+    static unsigned unpackedOscillatorLane(unsigned k, unsigned l) { return k * kLayers + l; }
+
+    // Where it is after packPlanes(). Audio thread.
+    unsigned oscillatorLane(unsigned k, unsigned l) const { return k * layerCount + l; }
+
+    // Moves the planes together, layerCount lanes apart, and makes the holes inert.
+    // Audio thread, once all layers are in.
+    void packPlanes();
 };
 
 // Renders up to `frames` stereo frames from the lanes, as MidiSynthesizer::renderFrame

@@ -197,10 +197,10 @@ public:
     }
 
     // Takes back the layers' state from lane `layer` on (voice v's). Audio thread.
-    void storeLanes(const RenderLanes& s, unsigned v, unsigned& layer, unsigned& oscillator)
+    void storeLanes(const RenderLanes& s, unsigned v, unsigned& layer)
     {
         for (; layer < s.voiceLayerEnd[v]; ++layer)
-            layers[s.layerIndex[layer]].storeLanes(s, layer, oscillator);
+            layers[s.layerIndex[layer]].storeLanes(s, layer);
     }
 
 private:

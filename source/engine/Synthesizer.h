@@ -320,18 +320,17 @@ public:
         amModulator.oscillator.loadModulatorLane(s, l, s.amOn[l] != 0);
         s.fmOn[l] = fmModulator.isActive();
         fmModulator.oscillator.loadModulatorLane(s, RenderLanes::kLayers + l, s.fmOn[l] != 0);
-        s.layerOscillatorBegin[l] = s.oscillatorCount;
-        addOscillatorLane(s, l, mainOscillator, 1.0, 1.0);
+        unsigned count = 0;
+        addOscillatorLane(s, l, count++, mainOscillator, 1.0, 1.0);
         for (unsigned k = 0; k < SubCount; ++k)
             if (subSettings[k].volume != 0.0)
-                addOscillatorLane(s, l, subOscillators[k], subPitchFactor[k],
+                addOscillatorLane(s, l, count++, subOscillators[k], subPitchFactor[k],
                                   subSettings[k].volume);
-        s.layerOscillatorCount[l] = s.oscillatorCount - s.layerOscillatorBegin[l];
+        s.layerOscillatorCount[l] = count;
     }
 
-    // Takes back what the kernel changed in layer lane l, reading the oscillators in
-    // loadLanes' order from `oscillator` on. Audio thread.
-    void storeLanes(const RenderLanes& s, unsigned l, unsigned& oscillator)
+    // Takes back what the kernel changed in layer lane l (the planes packed). Audio thread.
+    void storeLanes(const RenderLanes& s, unsigned l)
     {
         envelope.storeLane(s, l);
         if (s.amOn[l] != 0)
@@ -339,10 +338,11 @@ public:
         if (s.fmOn[l] != 0)
             fmModulator.oscillator.storeModulatorLane(s, RenderLanes::kLayers + l);
         const bool modulated = s.fmOn[l] != 0;
-        mainOscillator.storeAudioLane(s, oscillator++, modulated);
+        unsigned count = 0;
+        mainOscillator.storeAudioLane(s, s.oscillatorLane(count++, l), modulated);
         for (unsigned k = 0; k < SubCount; ++k)
             if (subSettings[k].volume != 0.0)
-                subOscillators[k].storeAudioLane(s, oscillator++, modulated);
+                subOscillators[k].storeAudioLane(s, s.oscillatorLane(count++, l), modulated);
     }
 
 private:
@@ -367,11 +367,11 @@ private:
             oscillator.setModulatedFrequency(hz, fmValue, *pending);
     }
 
-    static void addOscillatorLane(RenderLanes& s, unsigned l, Oscilator<T>& oscillator,
+    // The layer's k-th audible oscillator into its plane. Audio thread.
+    static void addOscillatorLane(RenderLanes& s, unsigned l, unsigned k, Oscilator<T>& oscillator,
                                   double pitchRatio, double volumeRatio)
     {
-        const unsigned o = s.oscillatorCount++;
-        s.oscLayer[o] = l;
+        const unsigned o = RenderLanes::unpackedOscillatorLane(k, l);
         s.oscChanged[o] = s.amOn[l] != 0 || s.envOn[l] != 0;
         s.oscModulated[o] = s.fmOn[l];
         s.pitchRatio[o] = pitchRatio;

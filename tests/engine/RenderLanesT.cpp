@@ -16,8 +16,10 @@
 namespace zt {
 namespace {
 
-// A session whose every layer sounds with sub-oscillators, AM, FM and an envelope whose
-// release ends within a block, so that lanes are rebuilt in the middle of runs.
+// A session whose every layer sounds with AM, FM and an envelope whose release ends
+// within a block, so that lanes are rebuilt in the middle of runs; layer A without
+// sub-oscillators, B with the first, C with the second only, D with both, so that the
+// oscillators' planes have holes and a second sub-oscillator sits in the first's place.
 test::Scenario busyScenario(std::uint32_t seed)
 {
     test::Scenario s = test::randomScenario(seed, 120);
@@ -26,8 +28,8 @@ test::Scenario busyScenario(std::uint32_t seed)
         {
             LayerParameters& layer = s.records[b].layers[i];
             layer.enabled = true;
-            layer.subOscillators[0].volume = 0.3 + 0.1 * i;
-            layer.subOscillators[1].volume = 0.2;
+            layer.subOscillators[0].volume = i % 2 == 1 ? 0.3 + 0.1 * i : 0.0;
+            layer.subOscillators[1].volume = i >= 2 ? 0.2 : 0.0;
             layer.volume = 0.4 + 0.1 * i;
             layer.am = {std::int32_t(i), 2.0 + i, 0.3, 1.0};
             layer.fm = {std::int32_t(4 - i), 3.0 + 2 * i, i == 3, 0.5 + 0.5 * i};
