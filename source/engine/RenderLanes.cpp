@@ -543,7 +543,10 @@ void retuneByDivision(RenderLanes& s, Scratch<T>& w)
 // (from 1 / the plain frequency times 1 / the FM factor, and the kept reciprocal of the
 // old period). The sine's argument is the position times the new reciprocal, hz /
 // sampleRate, times 2 pi (Oscilator::nextSineArgument with kDivisionFree).
-template <typename T>
+// WithLevels: no oscillator has a loudness compensation (RenderLanes::anyExponent), and
+// the levels of modulateOscillators are set here in the same pass, as they would be
+// before: with no exponent the retune leaves them as they are.
+template <bool WithLevels, typename T>
 void retuneByReciprocals(RenderLanes& s, Scratch<T>& w)
 {
     const unsigned n = s.oscillatorCount;
@@ -554,10 +557,13 @@ void retuneByReciprocals(RenderLanes& s, Scratch<T>& w)
     const double* __restrict inversePlain = w.oscInversePlainFrequency;
     const double* __restrict maxLevel = s.maxLevel;
     const double* __restrict e = s.levelExponent;
-    const double* __restrict amplitude = s.amplitude;
+    double* __restrict amplitude = s.amplitude;
     double* __restrict effective = s.effectiveAmplitude;
     double* __restrict frequency = s.oscFrequency;
     const double* __restrict compensationValue = s.compensationValue;
+    const std::int64_t* __restrict changed = s.oscChanged;
+    const double* __restrict volumeRatio = s.volumeRatio;
+    const double* __restrict layerAmplitude = w.oscLayerAmplitude;
     double* __restrict position = s.position;
     double* __restrict exactPeriod = s.exactPeriod;
     double* __restrict exactHalfPeriod = s.exactHalfPeriod;
@@ -578,9 +584,6 @@ void retuneByReciprocals(RenderLanes& s, Scratch<T>& w)
         const double exponent = e[o];
 
         const double hz = pitchRatio[o] * layerFrequency[o];
-        const double g = compensationValue[o];
-        const double scaled = amplitude[o] * maxLevel[o] * g;
-        const double compensated = g < 64.0 ? scaled : 0.0;
         const double p = correctedQuotient(rate, hz, inversePlain[o] * inverseFactor[o]);
         const double rescaled = p * correctedQuotient(pos, exact, inverse);
         const bool silent = !((p >= 2.0) & (p < k2To32));
@@ -599,7 +602,22 @@ void retuneByReciprocals(RenderLanes& s, Scratch<T>& w)
         double nowFrequency = none ? 0.0 : hz;
         nowFrequency = fm ? nowFrequency : frequencyBefore;
         frequency[o] = nowFrequency;
-        effective[o] = blend(moves & (exponent != 0.0), compensated, effectiveBefore);
+        if constexpr (WithLevels)
+        {
+            // modulateOscillators' levels, uncompensated.
+            const bool change = changed[o] != 0;
+            const double amplitudeBefore = amplitude[o];
+            const double a = volumeRatio[o] * layerAmplitude[o];
+            amplitude[o] = blend(change, a, amplitudeBefore);
+            effective[o] = blend(change, a * maxLevel[o], effectiveBefore);
+        }
+        else
+        {
+            const double g = compensationValue[o];
+            const double scaled = amplitude[o] * maxLevel[o] * g;
+            const double compensated = g < 64.0 ? scaled : 0.0;
+            effective[o] = blend(moves & (exponent != 0.0), compensated, effectiveBefore);
+        }
         exactPeriod[o] = nowExact;
         inversePeriod[o] = nowInverse;
         exactHalfPeriod[o] = blend(moves, p * 0.5, halfBefore);
@@ -803,6 +821,12 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
                     frequency[o] != compensationFrequency[o])
                     compensateWithLibm(s, o, frequency[o]);
     }
+    else if constexpr (DivisionFree)
+    {
+        // No compensation anywhere: the levels in the retune's pass.
+        retuneByReciprocals<true>(s, w);
+        return;
+    }
 #pragma GCC ivdep
     for (unsigned o = 0; o < n; ++o)
     {
@@ -831,7 +855,7 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
             compensateByPowers(s, w, math);
     }
     if constexpr (DivisionFree)
-        retuneByReciprocals(s, w);
+        retuneByReciprocals<false>(s, w);
     else
         retuneByDivision(s, w);
 }

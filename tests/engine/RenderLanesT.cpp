@@ -120,6 +120,12 @@ TYPED_TEST(RenderLanesT, LaneKernelKeepsEveryBitOfFrameByFrameRendering)
             const bool fast = seed == 2026u && !busy;
             if (fast)
                 test::modulateFastAtHighPitch(s);
+            // The first seed's busy session at neutral presence: no loudness compensation
+            // anywhere, which the kernel renders in fewer passes.
+            const bool neutral = seed == 3u && busy;
+            if (neutral)
+                for (SynthParameters& record : s.records)
+                    record.presence = 0.5;
             using Synth = decltype(ZTsynthVoice<T>::synth);
             const std::vector<T> frames = renderWithLanes<T>(s, Synth::kNoLanes);
             std::size_t sounding = 0;
@@ -130,8 +136,10 @@ TYPED_TEST(RenderLanesT, LaneKernelKeepsEveryBitOfFrameByFrameRendering)
             {
                 if (!selectRenderLanesTarget(target))
                     continue;
-                SCOPED_TRACE(testing::Message() << "seed " << seed << (busy ? ", busy" : "")
-                                                << (fast ? ", fast FM" : "") << ", " << target);
+                SCOPED_TRACE(testing::Message()
+                             << "seed " << seed << (busy ? ", busy" : "")
+                             << (fast ? ", fast FM" : "") << (neutral ? ", neutral presence" : "")
+                             << ", " << target);
                 EXPECT_EQ(firstDifference(frames, renderWithLanes<T>(s, 1)), -1)
                     << "every run in lanes";
                 if (target == chosen)
