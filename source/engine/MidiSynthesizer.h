@@ -36,10 +36,12 @@ public:
     unsigned maxVoices = VoiceCount;
     double noteFrequency[128];
     // Runs of at least this many frames go through the lane kernel (renderFrames); a
-    // shorter run costs less frame by frame than it costs to fill the lanes. Where the
-    // processor has no vector copy of the kernel, frame by frame is faster throughout.
-    // Tests set it to compare the two ways, which give the same bits.
-    static constexpr unsigned kDefaultLaneMinimumFrames = 16;
+    // shorter run may cost less frame by frame than it costs to fill the lanes (runs of
+    // eight frames, a note every eight frames: 1.2 times faster in lanes with AVX2, 1.5
+    // with AVX-512, see docs/performance.md). Where the processor has no vector copy of
+    // the kernel, frame by frame is faster throughout. Tests set it to compare the two
+    // ways, which give the same bits.
+    static constexpr unsigned kDefaultLaneMinimumFrames = 8;
     static constexpr unsigned kNoLanes = ~0u;
     unsigned laneMinimumFrames = renderLanesPays() ? kDefaultLaneMinimumFrames : kNoLanes;
 

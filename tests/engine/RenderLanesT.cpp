@@ -144,8 +144,10 @@ TYPED_TEST(RenderLanesT, LaneKernelKeepsEveryBitOfFrameByFrameRendering)
                     << "every run in lanes";
                 if (target == chosen)
                 {
-                    EXPECT_EQ(firstDifference(frames, renderWithLanes<T>(s, 16)), -1)
-                        << "runs of 16 frames or more in lanes";
+                    EXPECT_EQ(firstDifference(
+                                  frames, renderWithLanes<T>(s, Synth::kDefaultLaneMinimumFrames)),
+                              -1)
+                        << "runs as the engine takes them into lanes";
                 }
             }
             ASSERT_TRUE(selectRenderLanesTarget(chosen.c_str()));
