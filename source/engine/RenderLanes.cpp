@@ -176,18 +176,23 @@ bool allSounding(const RenderLanes& s)
     return silent == 0;
 }
 
-// Oscilator::nextValue of the modulators in lanes [first, first + n): one division per
-// lane, its numerator and denominator chosen by shape (the sine's being its argument),
-// or with DivisionFree one multiplication by the chosen denominator's reciprocal (the
-// sine's value then being its argument over 2 pi). Sines and output ranges follow in
-// finishModulators.
-// readModulators with the reciprocals of the denominators. Exactly: the quotients to
-// the bit, by correctedQuotient (the FM modulators, whose values carry on); else num
-// times the reciprocal (Oscilator::rampValueByReciprocals; the AM modulators), the sine's
-// value then being its argument over 2 pi.
-template <bool Exactly>
-void readModulatorsByReciprocals(RenderLanes& s, unsigned first, unsigned n,
-                                 double* __restrict value)
+// How a modulator's shape value num / den is taken: by the division (the exact build),
+// to the same bits without it (correctedQuotient; the default build's FM modulators,
+// whose values carry on), or as num times the kept reciprocal (the default build's AM
+// modulators, Oscilator::rampValueByReciprocals).
+enum class Quotient
+{
+    divided,
+    corrected,
+    byReciprocal,
+};
+
+// Oscilator::nextValue of the modulators in lanes [first, first + n), before the sine and
+// the output range (finishModulators): the numerator and denominator chosen by shape, the
+// sine's being its argument (by reciprocal: its argument over 2 pi), and their quotient
+// as Q says. What Q does not use the compiler leaves out.
+template <Quotient Q>
+void readModulators(RenderLanes& s, unsigned first, unsigned n, double* __restrict value)
 {
     const std::int64_t* __restrict active = s.modActive + first;
     double* __restrict position = s.modPosition + first;
@@ -216,7 +221,8 @@ void readModulatorsByReciprocals(RenderLanes& s, unsigned first, unsigned n,
         const double down = p - pos;
         const double rest = p - r; // with ramps only
 
-        // As readModulators, each choice one select written as an overwrite.
+        // Each choice is one select, written as an overwrite so that the compiler keeps
+        // the loop straight (a chain of ?: it may leave as branches).
         const bool ascendingEnd = pos > rest;
         double ascendingNum = ascendingEnd ? down : pos;
         double ascendingDen = ascendingEnd ? r : rest;
@@ -258,78 +264,15 @@ void readModulatorsByReciprocals(RenderLanes& s, unsigned first, unsigned n,
         num = k == kAscending ? ascendingNum : num;
         den = k == kAscending ? ascendingDen : den;
         inv = k == kAscending ? ascendingInv : inv;
-        num = k == kSine ? (Exactly ? pos * kTwoPi : pos) : num;
+        num = k == kSine ? (Q == Quotient::byReciprocal ? pos : pos * kTwoPi) : num;
         den = k == kSine ? p : den;
         inv = k == kSine ? overP : inv;
-        value[m] = Exactly ? correctedQuotient(num, den, inv) : num * inv;
-        position[m] = ((p == 0.0) | (active[m] == 0)) ? pos : stepped(pos, p);
-    }
-}
-
-template <bool DivisionFree>
-void readModulators(RenderLanes& s, unsigned first, unsigned n, double* __restrict value)
-{
-    if constexpr (DivisionFree)
-    {
-        readModulatorsByReciprocals<false>(s, first, n, value);
-        return;
-    }
-    const std::int64_t* __restrict active = s.modActive + first;
-    double* __restrict position = s.modPosition + first;
-    const double* __restrict exactPeriod = s.modExactPeriod + first;
-    const double* __restrict exactHalfPeriod = s.modExactHalfPeriod + first;
-    const double* __restrict R = s.modRamp + first;
-    const std::int64_t* __restrict ramps = s.modRamps + first;
-    const double* __restrict shape = s.modShape + first;
-    value += first;
-#pragma GCC ivdep
-    for (unsigned m = 0; m < n; ++m)
-    {
-        const double pos = position[m];
-        const double p = exactPeriod[m];
-        const double h = exactHalfPeriod[m];
-        const double r = R[m];
-        const bool ramped = ramps[m] != 0;
-        const double down = p - pos;
-        const double rest = p - r; // with ramps only
-
-        // Each choice is one select, written as an overwrite so that the compiler keeps
-        // the loop straight (a chain of ?: it may leave as branches).
-        const bool ascendingEnd = pos > rest;
-        double ascendingNum = ascendingEnd ? down : pos;
-        double ascendingDen = ascendingEnd ? r : rest;
-        ascendingNum = ramped ? ascendingNum : pos;
-        ascendingDen = ramped ? ascendingDen : p;
-        const bool descendingStart = pos < r;
-        double descendingNum = descendingStart ? pos : down;
-        double descendingDen = descendingStart ? r : rest;
-        descendingNum = ramped ? descendingNum : down;
-        descendingDen = ramped ? descendingDen : p;
-        const double triangleNum = pos < h ? pos : down;
-        const bool rising = pos < r;
-        const bool high = pos < h;
-        const bool low = pos >= h + r;
-        double squareNum = r + h - pos;
-        squareNum = low ? 0.0 : squareNum;
-        squareNum = high ? 1.0 : squareNum;
-        squareNum = rising ? pos : squareNum;
-        const double squareEdge = high ? 1.0 : 0.0;
-        squareNum = ramped ? squareNum : squareEdge;
-        const bool whole = (!ramped) | ((!rising) & (high | low)); // 1 or 0: over 1
-        const double squareDen = whole ? 1.0 : r;
-
-        const double k = shape[m];
-        double num = squareNum;
-        double den = squareDen;
-        num = k == kTriangle ? triangleNum : num;
-        den = k == kTriangle ? h : den;
-        num = k == kDescending ? descendingNum : num;
-        den = k == kDescending ? descendingDen : den;
-        num = k == kAscending ? ascendingNum : num;
-        den = k == kAscending ? ascendingDen : den;
-        num = k == kSine ? pos * kTwoPi : num;
-        den = k == kSine ? p : den;
-        value[m] = num / den;
+        if constexpr (Q == Quotient::divided)
+            value[m] = num / den;
+        else if constexpr (Q == Quotient::corrected)
+            value[m] = correctedQuotient(num, den, inv);
+        else
+            value[m] = num * inv;
         position[m] = ((p == 0.0) | (active[m] == 0)) ? pos : stepped(pos, p);
     }
 }
@@ -362,11 +305,16 @@ void readModulators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
 {
     double* __restrict value = w.layerModulation;
     const unsigned n = s.layerCount;
-    readModulators<DivisionFree>(s, 0, n, value);
     if constexpr (DivisionFree)
-        readModulatorsByReciprocals<true>(s, RenderLanes::kLayers, n, value);
+    {
+        readModulators<Quotient::byReciprocal>(s, 0, n, value);
+        readModulators<Quotient::corrected>(s, RenderLanes::kLayers, n, value);
+    }
     else
-        readModulators<false>(s, RenderLanes::kLayers, n, value);
+    {
+        readModulators<Quotient::divided>(s, 0, n, value);
+        readModulators<Quotient::divided>(s, RenderLanes::kLayers, n, value);
+    }
     const unsigned sines = s.sineModulatorCount;
     if (sines != 0)
     {

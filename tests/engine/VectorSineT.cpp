@@ -154,48 +154,42 @@ TEST(VectorMath, SineOfEachIsWithinFourUlpOfLibmAtEveryLength)
     }
 }
 
-TEST(VectorMath, PowerOfEachIsWithinFourUlpOfLibmAtEveryLength)
+// Both vector powers against libm's pow at every length up to two AVX-512 vectors and
+// more (the ragged ends padded), none writing past the end: libmvec's pow within four
+// ulp; exp2(y log2 x), the default build's loudness compensations, within 4e-15 over the
+// frequencies and presence exponents they take.
+TEST(VectorMath, PowersOfEachAreCloseToLibmAtEveryLength)
 {
-    for (std::size_t n = 0; n <= 19; ++n)
+    struct Case
     {
-        SCOPED_TRACE(n);
-        std::vector<double> x(n), e(n), z(n + 1, -7.0);
-        for (std::size_t i = 0; i < n; ++i)
+        const char* name;
+        void (*power)(const double*, const double*, double*, std::size_t);
+        double firstBase, baseStep, firstExponent, exponentStep;
+        double relativeTolerance;
+    };
+    const Case cases[] = {
+        {"powerOfEach", powerOfEach, 20.0, 611.0, -2.0, 0.25, 4 * std::ldexp(1.0, -52)},
+        {"powerByLogarithmOfEach", powerByLogarithmOfEach, 8.0, 1511.0, 2.0, -0.2, 4e-15},
+    };
+    for (const Case& c : cases)
+        for (std::size_t n = 0; n <= 19; ++n)
         {
-            x[i] = 20.0 + 611.0 * double(i);
-            e[i] = -2.0 + 0.25 * double(i);
+            SCOPED_TRACE(testing::Message() << c.name << ", " << n << " values");
+            std::vector<double> x(n), e(n), z(n + 1, -7.0);
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                x[i] = c.firstBase + c.baseStep * double(i);
+                e[i] = c.firstExponent + c.exponentStep * double(i);
+            }
+            c.power(x.data(), e.data(), z.data(), n);
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                const double expected = std::pow(x[i], e[i]);
+                EXPECT_NEAR(z[i], expected, c.relativeTolerance * std::fabs(expected))
+                    << x[i] << "^" << e[i];
+            }
+            EXPECT_EQ(z[n], -7.0) << "wrote past the end";
         }
-        powerOfEach(x.data(), e.data(), z.data(), n);
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            const double expected = std::pow(x[i], e[i]);
-            EXPECT_NEAR(z[i], expected, 4 * std::ldexp(std::fabs(expected), -52));
-        }
-        EXPECT_EQ(z[n], -7.0) << "wrote past the end";
-    }
-}
-
-// The loudness compensations' powers of the default build, over the frequencies and
-// presence exponents they take.
-TEST(VectorMath, PowerByLogarithmOfEachIsWithin4e15OfLibmAtEveryLength)
-{
-    for (std::size_t n = 0; n <= 19; ++n)
-    {
-        SCOPED_TRACE(n);
-        std::vector<double> x(n), e(n), z(n + 1, -7.0);
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            x[i] = 8.0 + 1511.0 * double(i);
-            e[i] = 2.0 - 0.2 * double(i);
-        }
-        powerByLogarithmOfEach(x.data(), e.data(), z.data(), n);
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            const double expected = std::pow(x[i], e[i]);
-            EXPECT_NEAR(z[i], expected, 4e-15 * expected) << x[i] << "^" << e[i];
-        }
-        EXPECT_EQ(z[n], -7.0) << "wrote past the end";
-    }
 }
 
 } // namespace
