@@ -3,6 +3,7 @@
 #include "controller/midimapping.h"
 #include "core/denormalguard.h"
 
+#include <lv2/core/lv2_util.h>
 #include <lv2/atom/atom.h>
 #include <lv2/log/log.h>
 #include <lv2/log/logger.h>
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <new>
 
@@ -24,14 +24,6 @@ constexpr double kVoices = 16; // the core's voice counts are over 16
 float meterLevel(double level)
 {
     return std::isfinite(level) ? static_cast<float>(std::clamp(level, 0.0, 1.0)) : 0.0f;
-}
-
-const void* findFeature(const LV2_Feature* const* features, const char* uri)
-{
-    for (; features && *features; ++features)
-        if (std::strcmp((*features)->URI, uri) == 0)
-            return (*features)->data;
-    return nullptr;
 }
 
 // The block's notes for one engine call: those before `end`, at offsets from `start`.
@@ -66,8 +58,8 @@ private:
 
 SynthInstance* SynthInstance::create(double sampleRate, const LV2_Feature* const* features)
 {
-    auto* map = static_cast<LV2_URID_Map*>(const_cast<void*>(findFeature(features, LV2_URID__map)));
-    auto* log = static_cast<LV2_Log_Log*>(const_cast<void*>(findFeature(features, LV2_LOG__log)));
+    auto* map = static_cast<LV2_URID_Map*>(lv2_features_data(features, LV2_URID__map));
+    auto* log = static_cast<LV2_Log_Log*>(lv2_features_data(features, LV2_LOG__log));
     LV2_Log_Logger logger;
     lv2_log_logger_init(&logger, map, log);
     if (map == nullptr)

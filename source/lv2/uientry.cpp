@@ -10,6 +10,7 @@
 #include "vstgui/platform/linux/x11platform.h"
 #include "vstgui/plugin-bindings/lv2uibinding.h"
 
+#include <lv2/core/lv2_util.h>
 #include <lv2/atom/atom.h>
 #include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
@@ -24,20 +25,12 @@
 namespace zt::lv2 {
 namespace {
 
-const void* findFeature(const LV2_Feature* const* features, const char* uri)
-{
-    for (; features && *features; ++features)
-        if (std::strcmp((*features)->URI, uri) == 0)
-            return (*features)->data;
-    return nullptr;
-}
-
 // ui:scaleFactor from the host's options, 1 when it offers none (most hosts).
 double scaleFactorOf(const LV2_Feature* const* features)
 {
-    const auto* map = static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map));
+    const auto* map = static_cast<const LV2_URID_Map*>(lv2_features_data(features, LV2_URID__map));
     const auto* options =
-        static_cast<const LV2_Options_Option*>(findFeature(features, LV2_OPTIONS__options));
+        static_cast<const LV2_Options_Option*>(lv2_features_data(features, LV2_OPTIONS__options));
     if (!map || !options)
         return 1.0;
     const LV2_URID scaleKey = map->map(map->handle, LV2_UI__scaleFactor);
@@ -59,8 +52,8 @@ public:
         VSTGUI::LV2UIHost host;
         host.write = write;
         host.controller = hostController;
-        host.touch = static_cast<const LV2UI_Touch*>(findFeature(features, LV2_UI__touch));
-        host.resize = static_cast<const LV2UI_Resize*>(findFeature(features, LV2_UI__resize));
+        host.touch = static_cast<const LV2UI_Touch*>(lv2_features_data(features, LV2_UI__touch));
+        host.resize = static_cast<const LV2UI_Resize*>(lv2_features_data(features, LV2_UI__resize));
         host.scaleFactor = scaleFactorOf(features);
         binding = std::make_unique<VSTGUI::LV2UIBinding>(controller, ports, host);
     }
@@ -89,7 +82,7 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     auto ui = std::make_unique<EditorUi>(write, hostController, features);
     *widget = nullptr;
     // Without ui:parent the host shows the editor through ui:showInterface.
-    if (const void* parent = findFeature(features, LV2_UI__parent))
+    if (const void* parent = lv2_features_data(features, LV2_UI__parent))
     {
         if (!ui->binding->open(reinterpret_cast<std::uintptr_t>(parent)))
             return nullptr;
