@@ -27,7 +27,10 @@
 // choice a select (?: of two computed values), with -fno-trapping-math so that the
 // compiler may compute both sides. Reading another list's lane by index (oscLayer) is a
 // gather, kept out of the per-frame loops: the oscillators' planes line up with the
-// layers instead (see RenderLanes).
+// layers instead (see RenderLanes), and the oscillator loops run plane by plane, reading
+// the layer's values at the same lane (Plane). A lane offset the compiler cannot prove
+// free of wrap-around (unsigned arithmetic) also makes a gather: each plane's lists are
+// taken as pointers to its first lane.
 #include "engine/RenderLanes.h"
 
 #include "engine/OutputStage.h"
@@ -98,20 +101,18 @@ inline double stepped(double position, double exactPeriod)
     return next >= exactPeriod ? next - exactPeriod : next;
 }
 
-// Each layer's value of `from` into the lanes of its oscillators in `to`: the planes line
-// up with the layers, so a copy per plane (see RenderLanes), inline vector moves rather
-// than a call for these few lanes.
-template <typename V>
-void copyToPlanes(const RenderLanes& s, const V* __restrict from, V* __restrict to)
+// The oscillator loops run plane by plane: lane l of a plane is layer l's oscillator, so
+// the layer's values are read at l, unit-stride beside the oscillator's (see
+// RenderLanes). Each such loop takes the plane's first lane and the layer count.
+struct Plane
 {
-    const unsigned layers = s.layerCount;
-    for (unsigned k = 0; k < s.planeCount; ++k)
-    {
-        V* __restrict plane = to + s.oscillatorLane(k, 0);
-#pragma GCC ivdep
-        for (unsigned l = 0; l < layers; ++l)
-            plane[l] = from[l];
-    }
+    unsigned first; // the plane's first oscillator lane
+    unsigned lanes; // one per layer
+};
+
+Plane planeOf(const RenderLanes& s, unsigned k)
+{
+    return {s.oscillatorLane(k, 0), s.layerCount};
 }
 
 // Per-call scratch, one lane per entry of the lists.
@@ -128,9 +129,6 @@ struct Scratch
     // 1 / (pitch ratio x layer frequency) of each oscillator, set once per call: with
     // 1 / the FM factor, the reciprocal from which correctedQuotient gives the period.
     alignas(64) double oscInversePlainFrequency[RenderLanes::kOscillators];
-    alignas(64) double oscLayerAmplitude[RenderLanes::kOscillators];
-    alignas(64) double oscLayerFrequency[RenderLanes::kOscillators];
-    alignas(64) double oscLayerInverseFactor[RenderLanes::kOscillators];
     alignas(64) double argument[RenderLanes::kOscillators];
     alignas(64) double sine[RenderLanes::kOscillators];
     alignas(64) double powerBase[RenderLanes::kOscillators];
@@ -144,13 +142,8 @@ struct Scratch
     alignas(64) std::int64_t layerFactorDown[RenderLanes::kLayers];
     alignas(64) double layerPowerExponent[RenderLanes::kLayers];
     alignas(64) double layerPower[RenderLanes::kLayers];
-    alignas(64) std::int64_t oscFactorDown[RenderLanes::kOscillators]; // the same per oscillator
-    alignas(64) double oscLayerPowerExponent[RenderLanes::kOscillators];
-    alignas(64) double oscLayerPower[RenderLanes::kOscillators];
     alignas(64) double power[RenderLanes::kOscillators];
     unsigned powerLane[RenderLanes::kOscillators];
-    alignas(64) T term[RenderLanes::kOscillators];
-    alignas(64) T layerSound[RenderLanes::kLayers];
     alignas(64) T layerLeft[RenderLanes::kLayers];
     alignas(64) T layerRight[RenderLanes::kLayers];
 };
@@ -188,7 +181,7 @@ enum class Quotient
 };
 
 // Oscilator::nextValue of the modulators in lanes [first, first + n), before the sine and
-// the output range (finishModulators): the numerator and denominator chosen by shape, the
+// the output range (finishedModulation): the numerator and denominator chosen by shape, the
 // sine's being its argument (by reciprocal: its argument over 2 pi), and their quotient
 // as Q says. What Q does not use the compiler leaves out.
 template <Quotient Q>
@@ -277,29 +270,21 @@ void readModulators(RenderLanes& s, unsigned first, unsigned n, double* __restri
     }
 }
 
-// The output range of the modulators in lanes [first, first + n).
-void finishModulators(RenderLanes& s, unsigned first, unsigned n, double* __restrict value)
+// A modulator's value in its output range (Oscilator::nextValue's last step).
+inline double finishedModulation(double x, double scale, double offset, double exactPeriod)
 {
-    const double* __restrict P = s.modExactPeriod + first;
-    const double* __restrict scale = s.modScale + first;
-    const double* __restrict offset = s.modOffset + first;
-    double* __restrict v = value + first;
-#pragma GCC ivdep
-    for (unsigned m = 0; m < n; ++m)
-    {
-        double x = v[m];
-        x = scale[m] != 1.0 ? x * scale[m] : x;
-        x = offset[m] != 0.0 ? x + offset[m] : x;
-        v[m] = P[m] == 0.0 ? 0.0 : x;
-    }
+    x = scale != 1.0 ? x * scale : x;
+    x = offset != 0.0 ? x + offset : x;
+    return exactPeriod == 0.0 ? 0.0 : x;
 }
 
 // Every modulator's value of this frame into `value` (AM of layer l at l, FM at
-// kLayers + l). The AM modulators as Oscilator::nextAmplitudeValue (with DivisionFree by
-// the reciprocals); the FM modulators as nextValue, whose quotients keep their bits in
-// either build (with DivisionFree through correctedQuotient): their values set periods,
-// which carry on. The sines of both in one batch through the build's sine (libm in the
-// exact build, the same bits as one call each).
+// kLayers + l), before its output range (finishedModulation, in modulateLayers). The AM
+// modulators as Oscilator::nextAmplitudeValue (with DivisionFree by the reciprocals); the
+// FM modulators as nextValue, whose quotients keep their bits in either build (with
+// DivisionFree through correctedQuotient): their values set periods, which carry on. The
+// sines of both in one batch through the build's sine (libm in the exact build, the same
+// bits as one call each).
 template <bool DivisionFree, typename T>
 void readModulators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
 {
@@ -329,8 +314,6 @@ void readModulators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
         for (unsigned k = 0; k < sines; ++k)
             value[s.sineModulators[k]] = w.modulatorSine[k];
     }
-    finishModulators(s, 0, n, value);
-    finishModulators(s, RenderLanes::kLayers, n, value);
 }
 
 // Envelope::nextLevel where the envelope is on, then Synthesizer::modulate's amplitude
@@ -363,6 +346,12 @@ void modulateLayers(RenderLanes& s, Scratch<T>& w)
     const double* __restrict frequency = s.frequency;
     const double* __restrict amValue = layerModulation;
     const double* __restrict fmValue = layerModulation + RenderLanes::kLayers;
+    const double* __restrict amScale = s.modScale;
+    const double* __restrict fmScale = s.modScale + RenderLanes::kLayers;
+    const double* __restrict amOffset = s.modOffset;
+    const double* __restrict fmOffset = s.modOffset + RenderLanes::kLayers;
+    const double* __restrict amPeriod = s.modExactPeriod;
+    const double* __restrict fmPeriod = s.modExactPeriod + RenderLanes::kLayers;
 #pragma GCC ivdep
     for (unsigned l = 0; l < n; ++l)
     {
@@ -380,7 +369,7 @@ void modulateLayers(RenderLanes& s, Scratch<T>& w)
         const double fall = decayStep[l];
         const double sustain = sustainFactor[l];
         const double release = releaseFactor[l];
-        const double am = amValue[l];
+        const double am = finishedModulation(amValue[l], amScale[l], amOffset[l], amPeriod[l]);
         const bool open = gateBefore != 0;
         // The stages from the last to the first, each one select (see readModulators).
         double next = before * sustain;
@@ -402,7 +391,7 @@ void modulateLayers(RenderLanes& s, Scratch<T>& w)
         a = env ? a * next : a;
         layerAmplitude[l] = a;
 
-        const double v = fmValue[l];
+        const double v = finishedModulation(fmValue[l], fmScale[l], fmOffset[l], fmPeriod[l]);
         if constexpr (DivisionFree)
         {
             // The same factor from the one division, and its reciprocal: 1 + |v| is
@@ -423,24 +412,26 @@ void modulateLayers(RenderLanes& s, Scratch<T>& w)
     }
 }
 
-// Oscilator::retune (setModulatedFrequency) where FM runs, then nextSineArgument.
+// Oscilator::retune (setModulatedFrequency) where FM runs, then nextSineArgument; the
+// oscillators of one plane.
 template <typename T>
-void retuneByDivision(RenderLanes& s, Scratch<T>& w)
+void retuneByDivision(RenderLanes& s, Scratch<T>& w, Plane plane)
 {
-    const unsigned n = s.oscillatorCount;
-    const std::int64_t* __restrict modulated = s.oscModulated;
-    const double* __restrict pitchRatio = s.pitchRatio;
-    const double* __restrict layerFrequency = w.oscLayerFrequency;
-    const double* __restrict maxLevel = s.maxLevel;
-    const double* __restrict e = s.levelExponent;
-    const double* __restrict amplitude = s.amplitude;
-    double* __restrict effective = s.effectiveAmplitude;
-    double* __restrict frequency = s.oscFrequency;
-    const double* __restrict compensationValue = s.compensationValue;
-    double* __restrict position = s.position;
-    double* __restrict exactPeriod = s.exactPeriod;
-    double* __restrict exactHalfPeriod = s.exactHalfPeriod;
-    double* __restrict argument = w.argument;
+    const unsigned n = plane.lanes;
+    const unsigned first = plane.first;
+    const std::int64_t* __restrict modulated = s.oscModulated + first;
+    const double* __restrict pitchRatio = s.pitchRatio + first;
+    const double* __restrict layerFrequency = w.layerFrequency;
+    const double* __restrict maxLevel = s.maxLevel + first;
+    const double* __restrict e = s.levelExponent + first;
+    const double* __restrict amplitude = s.amplitude + first;
+    double* __restrict effective = s.effectiveAmplitude + first;
+    double* __restrict frequency = s.oscFrequency + first;
+    const double* __restrict compensationValue = s.compensationValue + first;
+    double* __restrict position = s.position + first;
+    double* __restrict exactPeriod = s.exactPeriod + first;
+    double* __restrict exactHalfPeriod = s.exactHalfPeriod + first;
+    double* __restrict argument = w.argument + first;
     const double rate = s.sampleRate;
 #pragma GCC ivdep
     for (unsigned o = 0; o < n; ++o)
@@ -492,31 +483,32 @@ void retuneByDivision(RenderLanes& s, Scratch<T>& w)
 // old period). The sine's argument is the position times the new reciprocal, hz /
 // sampleRate, times 2 pi (Oscilator::nextSineArgument with kDivisionFree).
 // WithLevels: no oscillator has a loudness compensation (RenderLanes::anyExponent), and
-// the levels of modulateOscillators are set here in the same pass, as they would be
-// before: with no exponent the retune leaves them as they are.
+// the levels of setLevels are set here in the same pass, as they would be before: with
+// no exponent the retune leaves them as they are.
 template <bool WithLevels, typename T>
-void retuneByReciprocals(RenderLanes& s, Scratch<T>& w)
+void retuneByReciprocals(RenderLanes& s, Scratch<T>& w, Plane plane)
 {
-    const unsigned n = s.oscillatorCount;
-    const std::int64_t* __restrict modulated = s.oscModulated;
-    const double* __restrict pitchRatio = s.pitchRatio;
-    const double* __restrict layerFrequency = w.oscLayerFrequency;
-    const double* __restrict inverseFactor = w.oscLayerInverseFactor;
-    const double* __restrict inversePlain = w.oscInversePlainFrequency;
-    const double* __restrict maxLevel = s.maxLevel;
-    const double* __restrict e = s.levelExponent;
-    double* __restrict amplitude = s.amplitude;
-    double* __restrict effective = s.effectiveAmplitude;
-    double* __restrict frequency = s.oscFrequency;
-    const double* __restrict compensationValue = s.compensationValue;
-    const std::int64_t* __restrict changed = s.oscChanged;
-    const double* __restrict volumeRatio = s.volumeRatio;
-    const double* __restrict layerAmplitude = w.oscLayerAmplitude;
-    double* __restrict position = s.position;
-    double* __restrict exactPeriod = s.exactPeriod;
-    double* __restrict exactHalfPeriod = s.exactHalfPeriod;
-    double* __restrict inversePeriod = s.inversePeriod;
-    double* __restrict argument = w.argument;
+    const unsigned n = plane.lanes;
+    const unsigned first = plane.first;
+    const std::int64_t* __restrict modulated = s.oscModulated + first;
+    const double* __restrict pitchRatio = s.pitchRatio + first;
+    const double* __restrict layerFrequency = w.layerFrequency;
+    const double* __restrict inverseFactor = w.layerInverseFactor;
+    const double* __restrict inversePlain = w.oscInversePlainFrequency + first;
+    const double* __restrict maxLevel = s.maxLevel + first;
+    const double* __restrict e = s.levelExponent + first;
+    double* __restrict amplitude = s.amplitude + first;
+    double* __restrict effective = s.effectiveAmplitude + first;
+    double* __restrict frequency = s.oscFrequency + first;
+    const double* __restrict compensationValue = s.compensationValue + first;
+    const std::int64_t* __restrict changed = s.oscChanged + first;
+    const double* __restrict volumeRatio = s.volumeRatio + first;
+    const double* __restrict layerAmplitude = w.layerAmplitude;
+    double* __restrict position = s.position + first;
+    double* __restrict exactPeriod = s.exactPeriod + first;
+    double* __restrict exactHalfPeriod = s.exactHalfPeriod + first;
+    double* __restrict inversePeriod = s.inversePeriod + first;
+    double* __restrict argument = w.argument + first;
     const double rate = s.sampleRate;
     const double inverseRate = s.inverseRate;
 #pragma GCC ivdep
@@ -552,7 +544,7 @@ void retuneByReciprocals(RenderLanes& s, Scratch<T>& w)
         frequency[o] = nowFrequency;
         if constexpr (WithLevels)
         {
-            // modulateOscillators' levels, uncompensated.
+            // setLevels, uncompensated.
             const bool change = changed[o] != 0;
             const double amplitudeBefore = amplitude[o];
             const double a = volumeRatio[o] * layerAmplitude[o];
@@ -584,6 +576,39 @@ inline void compensateWithLibm(RenderLanes& s, unsigned o, double hz)
     s.compensationValue[o] = s.exponentOf440[o] / std::pow(hz, s.levelExponent[o]);
 }
 
+// Each oscillator's frequency under this frame's FM into w.powerBase, and whether its
+// compensation there is not cached into w.missing (Oscilator::setModulatedFrequency); the
+// number of those.
+template <typename T>
+std::int64_t findMissingCompensations(RenderLanes& s, Scratch<T>& w)
+{
+    std::int64_t misses = 0;
+    for (unsigned k = 0; k < s.planeCount; ++k)
+    {
+        const Plane plane = planeOf(s, k);
+        const unsigned n = plane.lanes;
+        const unsigned first = plane.first;
+        const std::int64_t* __restrict modulated = s.oscModulated + first;
+        const double* __restrict pitchRatio = s.pitchRatio + first;
+        const double* __restrict layerFrequency = w.layerFrequency;
+        const double* __restrict e = s.levelExponent + first;
+        const double* __restrict compensationFrequency = s.compensationFrequency + first;
+        double* __restrict hzOf = w.powerBase + first;
+        std::int64_t* __restrict missing = w.missing + first;
+#pragma GCC ivdep
+        for (unsigned o = 0; o < n; ++o)
+        {
+            const double hz = pitchRatio[o] * layerFrequency[o];
+            const bool miss = (modulated[o] != 0) & (hz != 0.0) & (e[o] != 0.0) &
+                              (hz != compensationFrequency[o]);
+            hzOf[o] = hz;
+            missing[o] = miss ? 1 : 0;
+            misses += miss ? 1 : 0;
+        }
+    }
+    return misses;
+}
+
 // The exact build's compensations under FM: pow of each oscillator's new frequency.
 // Under frequency modulation nearly every one is new each frame: then the whole array
 // goes through pow (the results of the others unused), else only those.
@@ -591,25 +616,12 @@ template <typename T>
 void compensateByPowers(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
 {
     const unsigned n = s.oscillatorCount;
-    const std::int64_t* __restrict modulated = s.oscModulated;
-    const double* __restrict pitchRatio = s.pitchRatio;
-    const double* __restrict layerFrequency = w.oscLayerFrequency;
+    const std::int64_t misses = findMissingCompensations(s, w);
     const double* __restrict e = s.levelExponent;
     double* __restrict compensationFrequency = s.compensationFrequency;
     double* __restrict compensationValue = s.compensationValue;
-    double* __restrict hzOf = w.powerBase;
-    std::int64_t* __restrict missing = w.missing;
-    std::int64_t misses = 0;
-#pragma GCC ivdep
-    for (unsigned o = 0; o < n; ++o)
-    {
-        const double hz = pitchRatio[o] * layerFrequency[o];
-        const bool miss =
-            (modulated[o] != 0) & (hz != 0.0) & (e[o] != 0.0) & (hz != compensationFrequency[o]);
-        hzOf[o] = hz;
-        missing[o] = miss ? 1 : 0;
-        misses += miss ? 1 : 0;
-    }
+    const double* __restrict hzOf = w.powerBase;
+    const std::int64_t* __restrict missing = w.missing;
     const double* __restrict exponentOf440 = s.exponentOf440;
     if (misses * 2 >= std::int64_t(n))
     {
@@ -655,126 +667,87 @@ void compensateByPowers(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
 template <typename T>
 void compensateByLayers(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
 {
-    const unsigned n = s.oscillatorCount;
-    const unsigned layers = s.layerCount;
-    const std::int64_t* __restrict modulated = s.oscModulated;
-    const double* __restrict pitchRatio = s.pitchRatio;
-    const double* __restrict layerFrequency = w.oscLayerFrequency;
-    const double* __restrict e = s.levelExponent;
-    const double* __restrict plainCompensation = s.plainCompensation;
-    const std::int64_t* __restrict oscLayer = s.oscLayer;
-    double* __restrict compensationFrequency = s.compensationFrequency;
-    double* __restrict compensationValue = s.compensationValue;
-    std::int64_t* __restrict missing = w.missing;
-    std::int64_t misses = 0;
-#pragma GCC ivdep
-    for (unsigned o = 0; o < n; ++o)
-    {
-        const double hz = pitchRatio[o] * layerFrequency[o];
-        const bool miss =
-            (modulated[o] != 0) & (hz != 0.0) & (e[o] != 0.0) & (hz != compensationFrequency[o]);
-        missing[o] = miss ? 1 : 0;
-        misses += miss ? 1 : 0;
-    }
-    if (misses == 0)
+    if (findMissingCompensations(s, w) == 0)
         return;
 
     // Plane 0 holds each layer's first oscillator.
+    const unsigned layers = s.layerCount;
     const std::int64_t* __restrict down = w.layerFactorDown;
     double* __restrict layerExponent = w.layerPowerExponent;
+    const double* __restrict firstExponent = s.levelExponent;
 #pragma GCC ivdep
     for (unsigned l = 0; l < layers; ++l)
-        layerExponent[l] = down[l] != 0 ? e[l] : -e[l];
+        layerExponent[l] = down[l] != 0 ? firstExponent[l] : -firstExponent[l];
     math.powers(w.layerFactorBase, layerExponent, w.layerPower, layers);
-    copyToPlanes(s, w.layerFactorDown, w.oscFactorDown);
-    copyToPlanes(s, w.layerPowerExponent, w.oscLayerPowerExponent);
-    copyToPlanes(s, w.layerPower, w.oscLayerPower);
 
-    const std::int64_t* __restrict oscDown = w.oscFactorDown;
-    const double* __restrict oscExponent = w.oscLayerPowerExponent;
-    const double* __restrict oscPower = w.oscLayerPower;
-    std::int64_t* __restrict stray = w.strayExponent;
     std::int64_t strays = 0;
-#pragma GCC ivdep
-    for (unsigned o = 0; o < n; ++o)
+    for (unsigned k = 0; k < s.planeCount; ++k)
     {
-        const double own = oscDown[o] != 0 ? e[o] : -e[o];
-        const bool miss = missing[o] != 0;
-        const bool shared = own == oscExponent[o];
-        const double hz = pitchRatio[o] * layerFrequency[o];
-        const double frequencyBefore = compensationFrequency[o];
-        const double valueBefore = compensationValue[o];
-        compensationFrequency[o] = blend(miss & shared, hz, frequencyBefore);
-        compensationValue[o] =
-            blend(miss & shared, plainCompensation[o] * oscPower[o], valueBefore);
-        stray[o] = (miss & !shared) ? 1 : 0;
-        strays += (miss & !shared) ? 1 : 0;
+        const Plane plane = planeOf(s, k);
+        const unsigned n = plane.lanes;
+        const unsigned first = plane.first;
+        const double* __restrict e = s.levelExponent + first;
+        const double* __restrict plainCompensation = s.plainCompensation + first;
+        const double* __restrict hzOf = w.powerBase + first;
+        const std::int64_t* __restrict missing = w.missing + first;
+        double* __restrict compensationFrequency = s.compensationFrequency + first;
+        double* __restrict compensationValue = s.compensationValue + first;
+        std::int64_t* __restrict stray = w.strayExponent + first;
+        const double* __restrict sharedExponent = w.layerPowerExponent;
+        const double* __restrict layerPower = w.layerPower;
+#pragma GCC ivdep
+        for (unsigned o = 0; o < n; ++o)
+        {
+            const double own = down[o] != 0 ? e[o] : -e[o];
+            const bool miss = missing[o] != 0;
+            const bool shared = own == sharedExponent[o];
+            const double frequencyBefore = compensationFrequency[o];
+            const double valueBefore = compensationValue[o];
+            compensationFrequency[o] = blend(miss & shared, hzOf[o], frequencyBefore);
+            compensationValue[o] =
+                blend(miss & shared, plainCompensation[o] * layerPower[o], valueBefore);
+            stray[o] = (miss & !shared) ? 1 : 0;
+            strays += (miss & !shared) ? 1 : 0;
+        }
     }
     if (strays == 0)
         return;
+    const unsigned n = s.oscillatorCount;
     unsigned k = 0;
     for (unsigned o = 0; o < n; ++o)
-        if (stray[o] != 0)
+        if (w.strayExponent[o] != 0)
         {
-            const std::int64_t l = oscLayer[o];
+            const std::int64_t l = s.oscLayer[o];
             w.powerLane[k] = o;
             w.powerArgument[k] = w.layerFactorBase[l];
-            w.powerExponent[k] = down[l] != 0 ? e[o] : -e[o];
+            w.powerExponent[k] = down[l] != 0 ? s.levelExponent[o] : -s.levelExponent[o];
             ++k;
         }
     math.powers(w.powerArgument, w.powerExponent, w.power, k);
     for (unsigned j = 0; j < k; ++j)
     {
         const unsigned o = w.powerLane[j];
-        compensationFrequency[o] = pitchRatio[o] * layerFrequency[o];
-        compensationValue[o] = plainCompensation[o] * w.power[j];
+        s.compensationFrequency[o] = w.powerBase[o];
+        s.compensationValue[o] = s.plainCompensation[o] * w.power[j];
     }
 }
 
-// Synthesizer::modulate for the oscillators, then Oscilator::nextSineArgument.
-template <bool DivisionFree, typename T>
-void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
+// Synthesizer::modulate's levels of the oscillators of one plane (updateLevel at the
+// frequency before this frame's frequency modulation).
+template <typename T>
+void setLevels(RenderLanes& s, Scratch<T>& w, Plane plane)
 {
-    const unsigned n = s.oscillatorCount;
-    copyToPlanes(s, w.layerAmplitude, w.oscLayerAmplitude);
-    copyToPlanes(s, w.layerFrequency, w.oscLayerFrequency);
-    if constexpr (DivisionFree)
-        copyToPlanes(s, w.layerInverseFactor, w.oscLayerInverseFactor);
-    const std::int64_t* __restrict changed = s.oscChanged;
-    const double* __restrict volumeRatio = s.volumeRatio;
-    const double* __restrict layerAmplitude = w.oscLayerAmplitude;
-    const double* __restrict maxLevel = s.maxLevel;
-    const double* __restrict e = s.levelExponent;
-    double* __restrict amplitude = s.amplitude;
-    double* __restrict effective = s.effectiveAmplitude;
-    double* __restrict frequency = s.oscFrequency;
-    double* __restrict compensationValue = s.compensationValue;
-
-    // Amplitude modulation and envelope: updateLevel at the frequency before this
-    // frame's frequency modulation. A compensation not cached for it is rare (a
-    // frequency just set): libm, as Oscilator::compensation.
-    double* __restrict compensationFrequency = s.compensationFrequency;
-    if (s.anyExponent)
-    {
-        std::int64_t stale = 0;
-#pragma GCC ivdep
-        for (unsigned o = 0; o < n; ++o)
-            stale |= ((changed[o] != 0) & (e[o] != 0.0) & (frequency[o] != 0.0) &
-                      (frequency[o] != compensationFrequency[o]))
-                         ? 1
-                         : 0;
-        if (stale != 0)
-            for (unsigned o = 0; o < n; ++o)
-                if (changed[o] != 0 && e[o] != 0.0 && frequency[o] != 0.0 &&
-                    frequency[o] != compensationFrequency[o])
-                    compensateWithLibm(s, o, frequency[o]);
-    }
-    else if constexpr (DivisionFree)
-    {
-        // No compensation anywhere: the levels in the retune's pass.
-        retuneByReciprocals<true>(s, w);
-        return;
-    }
+    const unsigned n = plane.lanes;
+    const unsigned first = plane.first;
+    const std::int64_t* __restrict changed = s.oscChanged + first;
+    const double* __restrict volumeRatio = s.volumeRatio + first;
+    const double* __restrict layerAmplitude = w.layerAmplitude;
+    const double* __restrict maxLevel = s.maxLevel + first;
+    const double* __restrict e = s.levelExponent + first;
+    double* __restrict amplitude = s.amplitude + first;
+    double* __restrict effective = s.effectiveAmplitude + first;
+    const double* __restrict frequency = s.oscFrequency + first;
+    const double* __restrict compensationValue = s.compensationValue + first;
 #pragma GCC ivdep
     for (unsigned o = 0; o < n; ++o)
     {
@@ -792,6 +765,44 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
         amplitude[o] = blend(change, a, amplitudeBefore);
         effective[o] = blend(change, uncompensated ? plain : compensated, effectiveBefore);
     }
+}
+
+// Synthesizer::modulate for the oscillators, then Oscilator::nextSineArgument.
+template <bool DivisionFree, typename T>
+void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
+{
+    // Amplitude modulation and envelope: the levels at the frequency before this frame's
+    // frequency modulation. A compensation not cached for it is rare (a frequency just
+    // set): libm, as Oscilator::compensation.
+    if (s.anyExponent)
+    {
+        const unsigned n = s.oscillatorCount;
+        const std::int64_t* __restrict changed = s.oscChanged;
+        const double* __restrict e = s.levelExponent;
+        const double* __restrict frequency = s.oscFrequency;
+        const double* __restrict compensationFrequency = s.compensationFrequency;
+        std::int64_t stale = 0;
+#pragma GCC ivdep
+        for (unsigned o = 0; o < n; ++o)
+            stale |= ((changed[o] != 0) & (e[o] != 0.0) & (frequency[o] != 0.0) &
+                      (frequency[o] != compensationFrequency[o]))
+                         ? 1
+                         : 0;
+        if (stale != 0)
+            for (unsigned o = 0; o < n; ++o)
+                if (changed[o] != 0 && e[o] != 0.0 && frequency[o] != 0.0 &&
+                    frequency[o] != compensationFrequency[o])
+                    compensateWithLibm(s, o, frequency[o]);
+    }
+    else if constexpr (DivisionFree)
+    {
+        // No compensation anywhere: the levels in the retune's pass.
+        for (unsigned k = 0; k < s.planeCount; ++k)
+            retuneByReciprocals<true>(s, w, planeOf(s, k));
+        return;
+    }
+    for (unsigned k = 0; k < s.planeCount; ++k)
+        setLevels(s, w, planeOf(s, k));
 
     // Frequency modulation: the compensations at the new frequencies first, for those
     // not cached (Oscilator::setModulatedFrequency).
@@ -802,78 +813,93 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
         else
             compensateByPowers(s, w, math);
     }
-    if constexpr (DivisionFree)
-        retuneByReciprocals<false>(s, w);
-    else
-        retuneByDivision(s, w);
+    for (unsigned k = 0; k < s.planeCount; ++k)
+    {
+        if constexpr (DivisionFree)
+            retuneByReciprocals<false>(s, w, planeOf(s, k));
+        else
+            retuneByDivision(s, w, planeOf(s, k));
+    }
 }
 
-// Oscilator::valueOfSine times the level, in T; then each layer's sound and its share of
-// the voice's left and right (StereoSynthesizer's pan law).
-template <typename T>
+// What Oscilator::valueOfSine reads, for the oscillators of one plane: lane l is layer
+// l's. Pointers into the lists rather than offsets from their starts, which the
+// compiler could not prove free of wrap-around.
+struct PlaneSines
+{
+    const double* __restrict sine;
+    const double* __restrict scale;
+    const double* __restrict offset;
+    const double* __restrict exactPeriod;
+    const double* __restrict effective;
+
+    PlaneSines(const RenderLanes& s, const double* sines, unsigned plane)
+    {
+        const unsigned first = s.oscillatorLane(plane, 0);
+        sine = sines + first;
+        scale = s.oscScale + first;
+        offset = s.oscOffset + first;
+        exactPeriod = s.exactPeriod + first;
+        effective = s.effectiveAmplitude + first;
+    }
+
+    // Oscilator::valueOfSine times the level, in T.
+    template <typename T>
+    T term(unsigned l) const
+    {
+        double v = sine[l];
+        v = scale[l] != 1.0 ? v * scale[l] : v;
+        v = offset[l] != 0.0 ? v + offset[l] : v;
+        v = exactPeriod[l] == 0.0 ? 0.0 : v;
+        return T(v * effective[l]);
+    }
+};
+
+// Each layer's sound, the sum of its oscillators' terms in order from the Planes that
+// hold any (a hole's term is added and then not chosen), and its share of the voice's
+// left and right (StereoSynthesizer's pan law).
+template <unsigned Planes, typename T>
 void soundLayers(const RenderLanes& s, Scratch<T>& w)
 {
-    const unsigned n = s.oscillatorCount;
-    const double* __restrict sine = w.sine;
-    const double* __restrict scale = s.oscScale;
-    const double* __restrict offset = s.oscOffset;
-    const double* __restrict exactPeriod = s.exactPeriod;
-    const double* __restrict effective = s.effectiveAmplitude;
-    T* __restrict term = w.term;
-#pragma GCC ivdep
-    for (unsigned o = 0; o < n; ++o)
-    {
-        double v = sine[o];
-        v = scale[o] != 1.0 ? v * scale[o] : v;
-        v = offset[o] != 0.0 ? v + offset[o] : v;
-        v = exactPeriod[o] == 0.0 ? 0.0 : v;
-        term[o] = T(v * effective[o]);
-    }
-    // Each layer's one to three terms in order, from the planes that hold any: a hole's
-    // term is added and then not chosen.
     const unsigned layers = s.layerCount;
+    const PlaneSines first(s, w.sine, 0);
+    const PlaneSines second(s, w.sine, Planes > 1 ? 1 : 0);
+    const PlaneSines third(s, w.sine, Planes > 2 ? 2 : 0);
     const std::int64_t* __restrict count = s.layerOscillatorCount;
-    const T* __restrict second = term + s.oscillatorLane(1, 0);
-    const T* __restrict third = term + s.oscillatorLane(2, 0);
-    T* __restrict layerSound = w.layerSound;
-    if (s.planeCount < 2)
-        std::memcpy(layerSound, term, layers * sizeof(T));
-    else if (s.planeCount == 2)
-    {
-#pragma GCC ivdep
-        for (unsigned l = 0; l < layers; ++l)
-        {
-            const T out = term[l];
-            const T withSecond = out + second[l];
-            layerSound[l] = count[l] > 1 ? withSecond : out;
-        }
-    }
-    else
-    {
-#pragma GCC ivdep
-        for (unsigned l = 0; l < layers; ++l)
-        {
-            T out = term[l];
-            const T withSecond = out + second[l];
-            out = count[l] > 1 ? withSecond : out;
-            const T withThird = out + third[l];
-            layerSound[l] = count[l] > 2 ? withThird : out;
-        }
-    }
-    const T* __restrict sound = w.layerSound;
     const double* __restrict pan = s.pan;
     T* __restrict left = w.layerLeft;
     T* __restrict right = w.layerRight;
 #pragma GCC ivdep
-    for (unsigned l = 0; l < s.layerCount; ++l)
+    for (unsigned l = 0; l < layers; ++l)
     {
-        const T out = sound[l];
+        T out = first.term<T>(l);
+        if constexpr (Planes > 1)
+        {
+            const T withSecond = out + second.term<T>(l);
+            out = count[l] > 1 ? withSecond : out;
+        }
+        if constexpr (Planes > 2)
+        {
+            const T withThird = out + third.term<T>(l);
+            out = count[l] > 2 ? withThird : out;
+        }
         const double p = pan[l];
         const T towardsRight = T((1.0 - p) * out);
         const T towardsLeft = T((1.0 + p) * out);
         left[l] = p > 0.0 ? towardsRight : out;
         right[l] = p < 0.0 ? towardsLeft : out;
     }
+}
+
+template <typename T>
+void soundLayers(const RenderLanes& s, Scratch<T>& w)
+{
+    if (s.planeCount == 3)
+        soundLayers<3>(s, w);
+    else if (s.planeCount == 2)
+        soundLayers<2>(s, w);
+    else
+        soundLayers<1>(s, w);
 }
 
 template <bool DivisionFree, typename T>

@@ -126,6 +126,12 @@ TYPED_TEST(RenderLanesT, LaneKernelKeepsEveryBitOfFrameByFrameRendering)
             if (neutral)
                 for (SynthParameters& record : s.records)
                     record.presence = 0.5;
+            // The second seed's busy session with two oscillators a layer at most (D
+            // without its second sub-oscillator): two planes.
+            const bool twoPlanes = seed == 42u && busy;
+            if (twoPlanes)
+                for (SynthParameters& record : s.records)
+                    record.layers[3].subOscillators[1].volume = 0.0;
             using Synth = decltype(ZTsynthVoice<T>::synth);
             const std::vector<T> frames = renderWithLanes<T>(s, Synth::kNoLanes);
             std::size_t sounding = 0;
@@ -139,7 +145,7 @@ TYPED_TEST(RenderLanesT, LaneKernelKeepsEveryBitOfFrameByFrameRendering)
                 SCOPED_TRACE(testing::Message()
                              << "seed " << seed << (busy ? ", busy" : "")
                              << (fast ? ", fast FM" : "") << (neutral ? ", neutral presence" : "")
-                             << ", " << target);
+                             << (twoPlanes ? ", two planes" : "") << ", " << target);
                 EXPECT_EQ(firstDifference(frames, renderWithLanes<T>(s, 1)), -1)
                     << "every run in lanes";
                 if (target == chosen)
