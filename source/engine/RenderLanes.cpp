@@ -412,81 +412,18 @@ void modulateLayers(RenderLanes& s, Scratch<T>& w)
     }
 }
 
-// Oscilator::retune (setModulatedFrequency) where FM runs, then nextSineArgument; the
-// oscillators of one plane.
-template <typename T>
-void retuneByDivision(RenderLanes& s, Scratch<T>& w, Plane plane)
-{
-    const unsigned n = plane.lanes;
-    const unsigned first = plane.first;
-    const std::int64_t* __restrict modulated = s.oscModulated + first;
-    const double* __restrict pitchRatio = s.pitchRatio + first;
-    const double* __restrict layerFrequency = w.layerFrequency;
-    const double* __restrict maxLevel = s.maxLevel + first;
-    const double* __restrict e = s.levelExponent + first;
-    const double* __restrict amplitude = s.amplitude + first;
-    double* __restrict effective = s.effectiveAmplitude + first;
-    double* __restrict frequency = s.oscFrequency + first;
-    const double* __restrict compensationValue = s.compensationValue + first;
-    double* __restrict position = s.position + first;
-    double* __restrict exactPeriod = s.exactPeriod + first;
-    double* __restrict exactHalfPeriod = s.exactHalfPeriod + first;
-    double* __restrict argument = w.argument + first;
-    const double rate = s.sampleRate;
-#pragma GCC ivdep
-    for (unsigned o = 0; o < n; ++o)
-    {
-        // Every operand read first (see modulateLayers).
-        const double pos = position[o];
-        const double exact = exactPeriod[o];
-        const double frequencyBefore = frequency[o];
-        const double effectiveBefore = effective[o];
-        const double halfBefore = exactHalfPeriod[o];
-        const double exponent = e[o];
-
-        // Oscilator::retune(hz): nothing moves at 0 Hz but the frequency and period.
-        const double hz = pitchRatio[o] * layerFrequency[o];
-        const double g = compensationValue[o];
-        const double scaled = amplitude[o] * maxLevel[o] * g;
-        const double compensated = g < 64.0 ? scaled : 0.0;
-        const double p = rate / hz;
-        const double rescaled = p * (pos / exact);
-        // A whole period of 1 or less, or none that fits 32 bits (Oscilator::retune).
-        const bool silent = !((p >= 2.0) & (p < k2To32));
-        const bool zero = hz == 0.0;
-        const bool fm = modulated[o] != 0;
-        const bool moves = fm & !zero;
-        // Each choice one select, written as an overwrite (see readModulators).
-        double newPos = exact == 0.0 ? 0.0 : rescaled;
-        newPos = silent ? pos : newPos;
-        const double nowPos = moves ? newPos : pos;
-        const bool none = zero | silent;
-        double nowExact = none ? 0.0 : p;
-        nowExact = fm ? nowExact : exact;
-        double nowFrequency = none ? 0.0 : hz;
-        nowFrequency = fm ? nowFrequency : frequencyBefore;
-        frequency[o] = nowFrequency;
-        effective[o] = blend(moves & (exponent != 0.0), compensated, effectiveBefore);
-        exactPeriod[o] = nowExact;
-        exactHalfPeriod[o] = blend(moves, p * 0.5, halfBefore);
-
-        // Oscilator::nextSineArgument.
-        const double x = nowPos * kTwoPi / nowExact;
-        argument[o] = nowExact == 0.0 ? 0.0 : x;
-        position[o] = nowExact == 0.0 ? nowPos : stepped(nowPos, nowExact);
-    }
-}
-
-// retuneByDivision without a division, to the same bits: the period rate / hz and the
-// fraction of the cycle done, position / old period, as correctedQuotient gives them
-// (from 1 / the plain frequency times 1 / the FM factor, and the kept reciprocal of the
-// old period). The sine's argument is the position times the new reciprocal, hz /
-// sampleRate, times 2 pi (Oscilator::nextSineArgument with kDivisionFree).
+// Oscilator::retune (setModulatedFrequency) where FM runs, then nextSineArgument, for the
+// oscillators of one plane. With DivisionFree without a division, to the same bits: the
+// period rate / hz and the fraction of the cycle done, position / old period, as
+// correctedQuotient gives them (from 1 / the plain frequency times 1 / the FM factor, and
+// the kept reciprocal of the old period); the sine's argument is the position times the
+// new reciprocal, hz / sampleRate, times 2 pi (Oscilator::nextSineArgument with
+// kDivisionFree).
 // WithLevels: no oscillator has a loudness compensation (RenderLanes::anyExponent), and
 // the levels of setLevels are set here in the same pass, as they would be before: with
 // no exponent the retune leaves them as they are.
-template <bool WithLevels, typename T>
-void retuneByReciprocals(RenderLanes& s, Scratch<T>& w, Plane plane)
+template <bool DivisionFree, bool WithLevels, typename T>
+void retune(RenderLanes& s, Scratch<T>& w, Plane plane)
 {
     const unsigned n = plane.lanes;
     const unsigned first = plane.first;
@@ -523,9 +460,20 @@ void retuneByReciprocals(RenderLanes& s, Scratch<T>& w, Plane plane)
         const double halfBefore = exactHalfPeriod[o];
         const double exponent = e[o];
 
+        // Oscilator::retune(hz): nothing moves at 0 Hz but the frequency and period.
         const double hz = pitchRatio[o] * layerFrequency[o];
-        const double p = correctedQuotient(rate, hz, inversePlain[o] * inverseFactor[o]);
-        const double rescaled = p * correctedQuotient(pos, exact, inverse);
+        double p, rescaled;
+        if constexpr (DivisionFree)
+        {
+            p = correctedQuotient(rate, hz, inversePlain[o] * inverseFactor[o]);
+            rescaled = p * correctedQuotient(pos, exact, inverse);
+        }
+        else
+        {
+            p = rate / hz;
+            rescaled = p * (pos / exact);
+        }
+        // A whole period of 1 or less, or none that fits 32 bits (Oscilator::retune).
         const bool silent = !((p >= 2.0) & (p < k2To32));
         const bool zero = hz == 0.0;
         const bool fm = modulated[o] != 0;
@@ -559,10 +507,12 @@ void retuneByReciprocals(RenderLanes& s, Scratch<T>& w, Plane plane)
             effective[o] = blend(moves & (exponent != 0.0), compensated, effectiveBefore);
         }
         exactPeriod[o] = nowExact;
-        inversePeriod[o] = nowInverse;
+        if constexpr (DivisionFree)
+            inversePeriod[o] = nowInverse;
         exactHalfPeriod[o] = blend(moves, p * 0.5, halfBefore);
 
-        const double x = nowPos * nowInverse * kTwoPi;
+        // Oscilator::nextSineArgument.
+        const double x = DivisionFree ? nowPos * nowInverse * kTwoPi : nowPos * kTwoPi / nowExact;
         argument[o] = nowExact == 0.0 ? 0.0 : x;
         position[o] = nowExact == 0.0 ? nowPos : stepped(nowPos, nowExact);
     }
@@ -798,7 +748,7 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
     {
         // No compensation anywhere: the levels in the retune's pass.
         for (unsigned k = 0; k < s.planeCount; ++k)
-            retuneByReciprocals<true>(s, w, planeOf(s, k));
+            retune<true, true>(s, w, planeOf(s, k));
         return;
     }
     for (unsigned k = 0; k < s.planeCount; ++k)
@@ -814,12 +764,7 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
             compensateByPowers(s, w, math);
     }
     for (unsigned k = 0; k < s.planeCount; ++k)
-    {
-        if constexpr (DivisionFree)
-            retuneByReciprocals<false>(s, w, planeOf(s, k));
-        else
-            retuneByDivision(s, w, planeOf(s, k));
-    }
+        retune<DivisionFree, false>(s, w, planeOf(s, k));
 }
 
 // What Oscilator::valueOfSine reads, for the oscillators of one plane: lane l is layer
