@@ -181,9 +181,9 @@ enum class Quotient
 };
 
 // Oscilator::nextValue of the modulators in lanes [first, first + n), before the sine and
-// the output range (finishedModulation): the numerator and denominator chosen by shape, the
-// sine's being its argument (by reciprocal: its argument over 2 pi), and their quotient
-// as Q says. What Q does not use the compiler leaves out.
+// the output range (mapped): the numerator and denominator chosen by shape, the sine's
+// being its argument (by reciprocal: its argument over 2 pi), and their quotient as Q
+// says. What Q does not use the compiler leaves out.
 template <Quotient Q>
 void readModulators(RenderLanes& s, unsigned first, unsigned n, double* __restrict value)
 {
@@ -270,8 +270,9 @@ void readModulators(RenderLanes& s, unsigned first, unsigned n, double* __restri
     }
 }
 
-// A modulator's value in its output range (Oscilator::nextValue's last step).
-inline double finishedModulation(double x, double scale, double offset, double exactPeriod)
+// A shape's value in its output range, 0 while silent (Oscilator::mapped and its period
+// check): the modulators' values and the audio oscillators' sines alike.
+inline double mapped(double x, double scale, double offset, double exactPeriod)
 {
     x = scale != 1.0 ? x * scale : x;
     x = offset != 0.0 ? x + offset : x;
@@ -279,9 +280,9 @@ inline double finishedModulation(double x, double scale, double offset, double e
 }
 
 // Every modulator's value of this frame into `value` (AM of layer l at l, FM at
-// kLayers + l), before its output range (finishedModulation, in modulateLayers). The AM
-// modulators as Oscilator::nextAmplitudeValue (with DivisionFree by the reciprocals); the
-// FM modulators as nextValue, whose quotients keep their bits in either build (with
+// kLayers + l), before its output range (mapped, in modulateLayers). The AM modulators
+// as Oscilator::nextAmplitudeValue (with DivisionFree by the reciprocals); the FM
+// modulators as nextValue, whose quotients keep their bits in either build (with
 // DivisionFree through correctedQuotient): their values set periods, which carry on. The
 // sines of both in one batch through the build's sine (libm in the exact build, the same
 // bits as one call each).
@@ -369,7 +370,7 @@ void modulateLayers(RenderLanes& s, Scratch<T>& w)
         const double fall = decayStep[l];
         const double sustain = sustainFactor[l];
         const double release = releaseFactor[l];
-        const double am = finishedModulation(amValue[l], amScale[l], amOffset[l], amPeriod[l]);
+        const double am = mapped(amValue[l], amScale[l], amOffset[l], amPeriod[l]);
         const bool open = gateBefore != 0;
         // The stages from the last to the first, each one select (see readModulators).
         double next = before * sustain;
@@ -391,7 +392,7 @@ void modulateLayers(RenderLanes& s, Scratch<T>& w)
         a = env ? a * next : a;
         layerAmplitude[l] = a;
 
-        const double v = finishedModulation(fmValue[l], fmScale[l], fmOffset[l], fmPeriod[l]);
+        const double v = mapped(fmValue[l], fmScale[l], fmOffset[l], fmPeriod[l]);
         if constexpr (DivisionFree)
         {
             // The same factor from the one division, and its reciprocal: 1 + |v| is
@@ -792,11 +793,7 @@ struct PlaneSines
     template <typename T>
     T term(unsigned l) const
     {
-        double v = sine[l];
-        v = scale[l] != 1.0 ? v * scale[l] : v;
-        v = offset[l] != 0.0 ? v + offset[l] : v;
-        v = exactPeriod[l] == 0.0 ? 0.0 : v;
-        return T(v * effective[l]);
+        return T(mapped(sine[l], scale[l], offset[l], exactPeriod[l]) * effective[l]);
     }
 };
 
