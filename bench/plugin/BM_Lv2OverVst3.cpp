@@ -3,7 +3,7 @@
 // 256-frame blocks, one second of each in turn so that both see the same machine load.
 // The LV2 module is loaded from the build's bundle as a host loads it.
 #include "porttable.h"
-#include "plugin/processor.h"
+#include "vst3/processor.h"
 
 #include "public.sdk/source/vst/hosting/eventlist.h"
 #include "public.sdk/source/vst/hosting/parameterchanges.h"

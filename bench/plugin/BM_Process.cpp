@@ -2,7 +2,7 @@
 // rendering with a block of parameter changes (record updates plus the one engine
 // update), and the record handling without rendering.
 #include "core/parameterids.h"
-#include "plugin/processor.h"
+#include "vst3/processor.h"
 
 #include "public.sdk/source/vst/hosting/eventlist.h"
 #include "public.sdk/source/vst/hosting/parameterchanges.h"

@@ -1,6 +1,6 @@
 #include "synthinstance.h"
 
-#include "controller/midimapping.h"
+#include "vst3/midimapping.h"
 #include "core/denormalguard.h"
 
 #include <lv2/core/lv2_util.h>

@@ -5,7 +5,7 @@
 #include "lv2ids.h"
 #include "uiportmap.h"
 
-#include "controller/controller.h"
+#include "vst3/controller.h"
 
 #include "vstgui/platform/linux/x11platform.h"
 #include "vstgui/plugin-bindings/lv2uibinding.h"

@@ -1,7 +1,7 @@
 // A controller initialized the way a host does it, with a host context.
 #pragma once
 
-#include "controller/controller.h"
+#include "vst3/controller.h"
 
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 

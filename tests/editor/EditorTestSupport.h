@@ -2,8 +2,8 @@
 // component handler that records edits, and look-ups in an editor's view tree.
 #pragma once
 
-#include "controller/controller.h"
-#include "editor/ZTsynthEditor.h"
+#include "vst3/controller.h"
+#include "vst3/ZTsynthEditor.h"
 
 #include "vstgui/lib/cframe.h"
 #include "vstgui/lib/controls/ccontrol.h"

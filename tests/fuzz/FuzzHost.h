@@ -5,8 +5,8 @@
 
 #include "FuzzChecks.h"
 
-#include "controller/controller.h"
-#include "plugin/processor.h"
+#include "vst3/controller.h"
+#include "vst3/processor.h"
 
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/hosting/eventlist.h"

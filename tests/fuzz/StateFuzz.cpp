@@ -4,7 +4,7 @@
 #include "FuzzHost.h"
 #include "FuzzTarget.h"
 
-#include "plugin/componentstate.h"
+#include "vst3/componentstate.h"
 #include "core/parametertable.h"
 #include "core/parametervalues.h"
 

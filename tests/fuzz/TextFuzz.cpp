@@ -4,7 +4,7 @@
 #include "FuzzInput.h"
 #include "FuzzTarget.h"
 
-#include "controller/pantext.h"
+#include "vst3/pantext.h"
 #include "core/parametertable.h"
 
 #include <cstring>

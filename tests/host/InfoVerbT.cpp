@@ -3,7 +3,7 @@
 // one line on stderr with a non-zero exit status.
 #include "fakebundles.h"
 
-#include "plugin/pluginids.h"
+#include "vst3/pluginids.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/vsttypes.h"

@@ -8,7 +8,7 @@
 #include "LilvTestHost.h"
 #include "RealtimeWatch.h"
 
-#include "controller/midimapping.h"
+#include "vst3/midimapping.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "LilvTestHost.h"
 
 #include "../processor/ProcessorTestSupport.h"
-#include "plugin/processor.h"
+#include "vst3/processor.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // directly for the reference counting, and the host's loader for the class records.
 #include "core/bundle.h"
 #include "core/component.h"
-#include "plugin/pluginids.h"
+#include "vst3/pluginids.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"

@@ -3,7 +3,7 @@
 #include "ProcessorTestSupport.h"
 #include "StateImage.h"
 
-#include "plugin/componentstate.h"
+#include "vst3/componentstate.h"
 #include "core/parametervalues.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "ProcessorTestSupport.h"
 #include "StateImage.h"
 
-#include "controller/controller.h"
+#include "vst3/controller.h"
 #include "core/parameterids.h"
 #include "core/parametertable.h"
 #include "core/parametervalues.h"

@@ -3,7 +3,7 @@
 #include "ProcessorTestSupport.h"
 
 #include "core/parametervalues.h"
-#include "plugin/pluginids.h"
+#include "vst3/pluginids.h"
 
 #include "pluginterfaces/base/ustring.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/SynthVoiceBase.h"
-#include "plugin/processor.h"
+#include "vst3/processor.h"
 #include "core/synthparameters.h"
 
 #include "pluginterfaces/base/ibstream.h"

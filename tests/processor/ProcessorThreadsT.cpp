@@ -3,7 +3,7 @@
 // itself checks that getState never returns a torn record and always the newest load.
 #include "ProcessorTestSupport.h"
 
-#include "plugin/componentstate.h"
+#include "vst3/componentstate.h"
 #include "core/parameterids.h"
 #include "core/parametervalues.h"
 

@@ -6,7 +6,7 @@
 #include "ProcessorTestSupport.h"
 #include "RealtimeWatch.h"
 
-#include "plugin/componentstate.h"
+#include "vst3/componentstate.h"
 #include "core/parametertable.h"
 #include "core/parametervalues.h"
 

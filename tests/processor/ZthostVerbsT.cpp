@@ -6,7 +6,7 @@
 #include "ZthostRun.h"
 
 #include "core/parametervalues.h"
-#include "plugin/pluginids.h"
+#include "vst3/pluginids.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
 // The module's factory export: one factory for the whole module, handed out with a
 // reference added on every call and rebuilt after its last release.
-#include "controller/controller.h"
-#include "plugin/pluginids.h"
-#include "plugin/processor.h"
+#include "vst3/controller.h"
+#include "vst3/pluginids.h"
+#include "vst3/processor.h"
 
 #include "public.sdk/source/main/pluginfactory.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"

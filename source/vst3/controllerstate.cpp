@@ -2,7 +2,7 @@
 // keeps no state of its own, the host hands it the processor's stream.
 #include "controller.h"
 
-#include "plugin/componentstate.h"
+#include "vst3/componentstate.h"
 #include "core/parameterids.h"
 #include "core/parametervalues.h"
 

@@ -1,7 +1,7 @@
 // The controller's editor view.
 #include "controller.h"
 
-#include "editor/ZTsynthEditor.h"
+#include "vst3/ZTsynthEditor.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"

@@ -1,7 +1,7 @@
-#include "plugin/processor.h"
+#include "vst3/processor.h"
 
-#include "plugin/componentstate.h"
-#include "plugin/pluginids.h"
+#include "vst3/componentstate.h"
+#include "vst3/pluginids.h"
 
 namespace zt {
 

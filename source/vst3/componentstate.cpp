@@ -1,4 +1,4 @@
-#include "plugin/componentstate.h"
+#include "vst3/componentstate.h"
 
 #include "core/parametervalues.h"
 

@@ -1,7 +1,7 @@
 // The per-block process call and the record's hand-over between the threads.
 #include "core/denormalguard.h"
 #include "core/parameterids.h"
-#include "plugin/processor.h"
+#include "vst3/processor.h"
 
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"

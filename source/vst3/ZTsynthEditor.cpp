@@ -1,4 +1,4 @@
-#include "editor/ZTsynthEditor.h"
+#include "vst3/ZTsynthEditor.h"
 
 #include "core/parameterids.h"
 
