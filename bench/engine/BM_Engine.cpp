@@ -2,26 +2,28 @@
 // a note-on storm and release tails as real-time factors, an idle instance's share of a
 // core, and the allocation count while rendering. This file is compiled twice into one
 // program, with the vector sine and with exact (libm) sines; each benchmark's name ends
-// in its variant, so both are measured in one run under the same load.
+// in its variant, so both are measured in one run under the same load. The scenarios
+// themselves are in EngineScenarios.h, which engine_speed (Linux and Windows) shares.
 #include "CountingNew.h"
-
-#include "engine/EngineShared.h"
-#include "engine/MidiSynthesizer.h"
-#include "engine/ZTsynthVoice.h"
-#include "core/parametervalues.h"
+#include "EngineScenarios.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
 #include <ctime>
 #include <memory>
-#include <string>
 #include <string>
 #include <vector>
 
 namespace zt {
 namespace {
+
+using bench::FrontRig;
+using bench::fullRecord;
+using bench::kAudioSeconds;
+using bench::kBlock;
+using bench::kChordRate;
+using bench::kChordSinesPerFrame;
 
 double threadCpuSeconds()
 {
@@ -30,34 +32,14 @@ double threadCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-constexpr unsigned kChordRate = 44100;
-// 4 voices x (main, 2 sub-oscillators, AM, FM).
-constexpr int kChordSinesPerFrame = 20;
+// The clock handed to EngineScenarios.h: a type of its own, so that the timing loops are
+// compiled with the clock's calls inline, as when they lived in this file.
+constexpr auto threadCpuClock = [] { return threadCpuSeconds(); };
 
-// The floor the chord cannot beat: its sin evaluations alone, arguments spread over a
-// cycle like the oscillators' are. Returns CPU seconds for one second of frames.
+// CPU seconds of the chord's sin floor for one second of frames.
 double sinFloorOnce()
 {
-    double phase[kChordSinesPerFrame];
-    double step[kChordSinesPerFrame];
-    for (int k = 0; k < kChordSinesPerFrame; ++k)
-    {
-        phase[k] = 0.0;
-        step[k] = kTwoPi * (65.0 + 37.0 * k) / kChordRate;
-    }
-    double sum = 0.0;
-    const double start = threadCpuSeconds();
-    for (unsigned j = 0; j < kChordRate; ++j)
-        for (int k = 0; k < kChordSinesPerFrame; ++k)
-        {
-            sum += std::sin(phase[k]);
-            phase[k] += step[k];
-            if (phase[k] >= kTwoPi)
-                phase[k] -= kTwoPi;
-        }
-    const double elapsed = threadCpuSeconds() - start;
-    benchmark::DoNotOptimize(sum);
-    return elapsed;
+    return bench::sinFloorSecond(threadCpuClock);
 }
 
 [[maybe_unused]] void BM_SinFloor(benchmark::State& state)
@@ -74,14 +56,13 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// One second of the measurement's test chord, exactly as measureMaxVoices renders it.
-// Each iteration also times the sin floor right before the chord, so the ratio compares
-// two runs under the same machine load; its median is reported.
+// One second of the measurement's test chord, frame by frame. Each iteration also times
+// the sin floor right before the chord, so the ratio compares two runs under the same
+// machine load; its median is reported.
 template <typename T>
 void BM_TestChord(benchmark::State& state)
 {
-    auto synth = std::make_unique<MidiSynthesizer<T, 4, 2, 16>>();
-    synth->init(T(1), kChordRate);
+    bench::TestChordRig<T> chord;
     std::vector<double> ratios;
     double bestChord = 1e9;
     double bestFloor = 1e9;
@@ -89,19 +70,11 @@ void BM_TestChord(benchmark::State& state)
     for (auto _ : state)
     {
         const double floor = sinFloorOnce();
-        const auto backup = synth->playTestChord();
+        chord.begin();
         bench::startCountingAllocations();
-        const double start = threadCpuSeconds();
-        for (unsigned j = 0; j < kChordRate; ++j)
-        {
-            T left, right;
-            synth->renderFrame(left, right);
-            benchmark::DoNotOptimize(left);
-            benchmark::DoNotOptimize(right);
-        }
-        const double elapsed = threadCpuSeconds() - start;
+        const double elapsed = chord.renderSecond(threadCpuClock);
         allocations += bench::stopCountingAllocations();
-        synth->endTestChord(backup);
+        chord.end();
         state.SetIterationTime(elapsed);
         ratios.push_back(elapsed / floor);
         bestChord = std::min(bestChord, elapsed);
@@ -113,31 +86,6 @@ void BM_TestChord(benchmark::State& state)
     state.counters["allocations"] = double(allocations);
     if (allocations != 0)
         state.SkipWithError("rendering allocated");
-}
-
-// Every layer of every voice with both sub-oscillators, AM, FM and the envelope on.
-SynthParameters fullRecord(double presence)
-{
-    SynthParameters p = makeDefaultSynthParameters();
-    p.presence = presence;
-    for (int i = 0; i < kLayerCount; ++i)
-    {
-        LayerParameters& layer = p.layers[i];
-        layer.enabled = true;
-        layer.volume = 0.5 + 0.1 * i;
-        layer.pan = 0.2 * i + 0.2;
-        layer.pitch = static_cast<std::int16_t>(12 * (i % 2) - 5 * (i / 2));
-        layer.phase = 0.1 * i;
-        layer.subOscillators[0] = {0.3, 0.5, 7.0 + i};
-        layer.subOscillators[1] = {1.1, 0.4, -12.0 + 0.5 * i};
-        layer.am = {std::int32_t(i % 4), 3.0 + i, 0.4, 1.0};
-        // Layer D modulates at half its own frequency, the others at a few Hz.
-        const bool relative = i == 3;
-        layer.fm = {std::int32_t(3 - i % 3), relative ? 0.5 : 5.0 + 2 * i, relative,
-                    0.5 + 0.25 * i};
-        layer.envelope = {true, 0, 0.1, 20, 200, 0.7, 10000, 300};
-    }
-    return p;
 }
 
 // The copy of this file built for the vector sine, when the exact copy is built beside
@@ -153,62 +101,9 @@ constexpr const char* kVariant = "exact";
 constexpr const char* kVariant = "vector";
 #endif
 
-constexpr unsigned kRate = 48000;
 // laneMinimumFrames: as the engine comes, or every frame through the engine's objects.
 constexpr unsigned kLanes = MidiSynthesizer<float, 4, 2, 16>::kDefaultLaneMinimumFrames;
 constexpr unsigned kFrameByFrame = MidiSynthesizer<float, 4, 2, 16>::kNoLanes;
-constexpr int kBlock = 256;
-constexpr int kBlocksPerSecond = (kRate + kBlock - 1) / kBlock;
-constexpr double kAudioSeconds = double(kBlocksPerSecond * kBlock) / kRate;
-
-// A fixed-capacity event list, so that handing events to the engine allocates nothing.
-class BlockEvents final : public NoteEventSource
-{
-public:
-    static constexpr int kCapacity = 64;
-    NoteEvent events[kCapacity]{};
-    int count = 0;
-    int index = 0;
-
-    bool next(NoteEvent& e) override
-    {
-        if (index >= count)
-            return false;
-        e = events[index++];
-        return true;
-    }
-
-    void addNote(std::int32_t offset, int pitch, bool on)
-    {
-        if (count == kCapacity)
-            return;
-        NoteEvent& e = events[count++];
-        e.frame = offset;
-        e.type = on ? NoteEvent::NoteOn : NoteEvent::NoteOff;
-        e.pitch = static_cast<std::int16_t>(pitch);
-        e.velocity = on ? 0.8f : 0.0f;
-    }
-};
-
-// The engine front at 48 kHz with every voice usable, and one 256-frame stereo block.
-template <typename T>
-struct FrontRig
-{
-    std::unique_ptr<ZTsynthVoice<T>> voice =
-        std::make_unique<ZTsynthVoice<T>>(kRate, VoiceLimit::AllVoices);
-    std::vector<T> left = std::vector<T>(kBlock);
-    std::vector<T> right = std::vector<T>(kBlock);
-    BlockEvents events;
-
-    void render()
-    {
-        voice->renderBlock(events, left.data(), right.data(), kBlock);
-        events.index = 0;
-        benchmark::DoNotOptimize(left.data());
-        benchmark::DoNotOptimize(right.data());
-        events.count = 0;
-    }
-};
 
 // Times one second of blocks per iteration (the set-up before it untimed), checks that
 // nothing allocated, and reports the median real-time factor.
@@ -221,13 +116,7 @@ void timeSeconds(benchmark::State& state, FrontRig<T>& rig, Setup setup, BeforeB
     {
         setup();
         bench::startCountingAllocations();
-        const double start = threadCpuSeconds();
-        for (int block = 0; block < kBlocksPerSecond; ++block)
-        {
-            beforeBlock(block);
-            rig.render();
-        }
-        const double elapsed = threadCpuSeconds() - start;
+        const double elapsed = bench::renderSecond(rig, threadCpuClock, beforeBlock);
         allocations += bench::stopCountingAllocations();
         seconds.push_back(elapsed);
         state.SetIterationTime(elapsed);
@@ -256,9 +145,7 @@ void BM_FullPolyphony(benchmark::State& state)
             if (rendered)
                 sounding = std::min(sounding, rig.voice->getActiveVoices());
             rendered = true;
-            rig.voice->synth.silenceAll();
-            for (unsigned note = 0; note < 16; ++note)
-                rig.voice->synth.noteOn(30 + 3 * note, 100);
+            rig.startSixteenNotes();
         },
         [](int) {});
     sounding = std::min(sounding, rig.voice->getActiveVoices());
@@ -333,10 +220,7 @@ double fullPolyphonySecond(double presence, unsigned laneMinimumFrames, bool pla
     rig.voice->updateParameters(plainSound ? makeDefaultSynthParameters() : fullRecord(presence));
     for (unsigned note = 0; note < 16; ++note)
         rig.voice->synth.noteOn(30 + 3 * note, 100);
-    const double start = threadCpuSeconds();
-    for (int block = 0; block < kBlocksPerSecond; ++block)
-        rig.render();
-    return threadCpuSeconds() - start;
+    return renderSecond(rig, threadCpuClock, [](int) {});
 }
 
 template double fullPolyphonySecond<float>(double, unsigned, bool);
