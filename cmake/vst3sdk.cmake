@@ -43,3 +43,7 @@ target_compile_options(vst3sdk PRIVATE -w)
 set_target_properties(vst3sdk PROPERTIES POSITION_INDEPENDENT_CODE ON)
 find_package(Threads REQUIRED)
 target_link_libraries(vst3sdk PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
+if(WIN32)
+    # FUID::generate asks COM for new GUIDs (CoCreateGuid).
+    target_link_libraries(vst3sdk PUBLIC ole32)
+endif()

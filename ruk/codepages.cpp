@@ -1,7 +1,11 @@
 #include "ruk/codepages.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <cwchar>
 #include <iconv.h>
+#endif
 
 namespace ruk {
 
@@ -28,12 +32,25 @@ constexpr std::array<Windows1252Entry, 128> buildWindows1252()
     return table;
 }
 
-// Code points of the OEM bytes 0x80 to 0xFF, taken once from the C library's
-// converter; 0 where it has none (or the converter is missing).
+// Code points of the OEM bytes 0x80 to 0xFF, taken once from the platform: on Windows
+// the system's OEM code page, elsewhere CP437 through the C library's converter; 0 where
+// a byte has none (or the converter is missing).
 struct OemTable
 {
     std::array<char32_t, 128> codePoints{};
 
+#if defined(_WIN32)
+    OemTable()
+    {
+        for (std::size_t i = 0; i < codePoints.size(); ++i)
+        {
+            const char byte = static_cast<char>(0x80 + i);
+            wchar_t wide = 0;
+            if (MultiByteToWideChar(CP_OEMCP, MB_ERR_INVALID_CHARS, &byte, 1, &wide, 1) == 1)
+                codePoints[i] = static_cast<char32_t>(wide);
+        }
+    }
+#else
     OemTable()
     {
         iconv_t converter = iconv_open("WCHAR_T", "CP437");
@@ -53,6 +70,7 @@ struct OemTable
         }
         iconv_close(converter);
     }
+#endif
 };
 
 const OemTable& oemTable()

@@ -28,8 +28,8 @@ inline char16_t ansiToUnicode(unsigned char byte)
 // The Windows-1252 byte of a code point; false when the code page lacks it.
 bool unicodeToAnsi(std::uint32_t codePoint, unsigned char& byte);
 
-// The OEM code page is CP437 (Linux has no OEM code page of its own); characters the
-// other side lacks become "?".
+// The OEM code page is the system's on Windows and CP437 elsewhere (Linux has no OEM
+// code page of its own); characters the other side lacks become "?". Any thread.
 unsigned char oemToAnsi(unsigned char byte);
 unsigned char ansiToOem(unsigned char byte);
 

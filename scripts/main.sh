@@ -17,6 +17,12 @@ bundle="$prefix/ztSynth.vst3"
 ./build/host/zthost preset list "$prefix/presets"
 ./build/host/zthost render "$bundle" -o demo.wav
 
+# The Windows module, cross-built beside the native build and played once under wine.
+bash scripts/build-windows.sh build build-windows
+build-windows/wine-run build-windows/host/zthost.exe info build-windows/ztSynth.vst3
+build-windows/wine-run build-windows/host/zthost.exe render build-windows/ztSynth.vst3 \
+    -o demo-windows.wav
+
 lv2_dir="$HOME/.lv2"
 if [ "$prefix" != "$HOME/.vst3" ]; then lv2_dir="$prefix/lib/lv2"; fi
 LV2_PATH="$lv2_dir:/usr/lib/lv2" lv2info urn:ventrik:ztsynth

@@ -29,6 +29,9 @@ packages=(
     dpkg-dev file                   # the Debian package: dpkg-shlibdeps computes Depends, on files told ELF by file
     lintian                         # the Debian package checked as Debian checks packages
     man-db groff-base               # zthost's manual page rendered (man -l) in the package test
+    g++-mingw-w64-x86-64-posix mingw-w64-tools  # the Windows module, cross-built (posix threads)
+    googletest                      # GoogleTest's sources, built for Windows with the tests
+    wine64 wine                     # the Windows module and its tests run under wine
 )
 
 missing=()

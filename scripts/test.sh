@@ -28,3 +28,13 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     suite build-asan "" "" -DZT_SANITIZE=address,undefined -DZT_BUILD_BENCH=OFF
 echo "== tests where threads meet, under thread sanitizer"
 suite build-tsan "-L tsan" "processor_threads" -DZT_SANITIZE=thread -DZT_BUILD_BENCH=OFF
+echo "== Windows: the module cross-built, its tests under wine"
+windows_started=$SECONDS
+bash scripts/build-windows.sh build build-windows
+windows_prefix=$PWD/build-windows/wine-prefix
+# One wine server for the whole run: each program then starts in a fraction of a second.
+build-windows/wine-run wineboot -i
+WINEPREFIX=$windows_prefix wineserver -p
+trap 'WINEPREFIX=$windows_prefix wineserver -k 2>/dev/null || true' EXIT
+(cd build-windows && ctest --output-on-failure -j"$jobs")
+echo "Windows stage: $((SECONDS - windows_started)) s"

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstddef>
-#include <ctime>
 
 // Per-sample helpers the compiler might otherwise leave as calls inside the big render
 // loops, and rare paths kept out of them.
@@ -55,17 +54,6 @@ inline std::int32_t millisecondClock()
     const auto elapsed = duration_cast<milliseconds>(steady_clock::now() - detail::kClockOrigin);
     const auto reading = static_cast<std::uint32_t>(elapsed.count() + 1);
     return reading == 0 ? 1 : static_cast<std::int32_t>(reading);
-}
-
-// CPU nanoseconds the calling thread has used. Times the voice-limit measurement:
-// only this engine's own work counts, so other programs and other plug-ins activating
-// at the same moment do not shrink the limit. Activation thread; no allocation, no
-// lock (a vDSO read on Linux).
-inline std::int64_t threadCpuNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 inline namespace ZT_SINE_VARIANT {

@@ -8,6 +8,7 @@
 #include "engine/PendingLevels.h"
 #include "engine/RenderLanes.h"
 #include "engine/StereoSynthesizer.h"
+#include "engine/ThreadTimer.h"
 #include "core/synthparameters.h"
 
 #include <algorithm>
@@ -109,30 +110,26 @@ public:
     int measureMaxVoices()
     {
         const TestChordBackup backup = playTestChord();
-        // The second is timed in slices and the median slice stands for all of them: a
-        // virtual machine whose host takes the processor away for a moment charges that
-        // moment to whichever thread was running, and one such moment must not cost a
-        // whole session its voices. The chord's cost is the same in every slice.
+        // The second is timed in slices and a typical slice stands for all of them (see
+        // ThreadTimer): a moment in which the processor served something else must not
+        // cost a whole session its voices. The chord's cost is the same in every slice.
         constexpr unsigned kSlices = 8;
         constexpr unsigned kChunk = 256; // frames per renderFrames, as a host's block
-        std::int64_t sliceNanoseconds[kSlices];
+        ThreadTimer timer;
         unsigned frame = 0;
         for (unsigned slice = 0; slice < kSlices; ++slice)
         {
             const auto end = unsigned(std::uint64_t(sampleRate) * (slice + 1) / kSlices);
-            const std::int64_t t0 = threadCpuNanoseconds();
+            timer.begin();
             for (; frame < end; frame += kChunk)
             {
                 T left[kChunk], right[kChunk];
                 renderFrames(left, right, std::min(kChunk, end - frame));
             }
             frame = end;
-            sliceNanoseconds[slice] = threadCpuNanoseconds() - t0;
+            timer.end();
         }
-        std::sort(sliceNanoseconds, sliceNanoseconds + kSlices);
-        const std::int64_t median =
-            (sliceNanoseconds[kSlices / 2 - 1] + sliceNanoseconds[kSlices / 2]) / 2;
-        const auto elapsed = std::int32_t(median * kSlices / 1000000);
+        const auto elapsed = std::int32_t(timer.typicalSliceNanoseconds() * kSlices / 1000000);
         if (elapsed == 0)
             maxVoices = VoiceCount;
         else

@@ -37,9 +37,11 @@ IPluginFactory* createFactory()
 
 } // namespace
 
-// Host thread that loads the module; not guarded: hosts ask for the factory from one thread.
+// Host thread that loads the module, or any other: hosts that scan plug-ins may ask from
+// several threads at once, so the factory is made and handed out under its lock.
 extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory()
 {
+    const std::lock_guard<std::mutex> lock(gPluginFactoryLock);
     if (!gPluginFactory)
         gPluginFactory = createFactory();
     else

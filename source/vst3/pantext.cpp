@@ -29,9 +29,10 @@ std::size_t firstCharacterBytes(const ruk::STRING& text)
 
 } // namespace
 
-double panPlainValue(const char16_t* text)
+double panPlainValue(const Steinberg::char16* text)
 {
-    const ruk::STRING typed = ruk::fromUtf16(text);
+    // The SDK's UTF-16 unit is char16_t or, on Windows, wchar_t: the same 16-bit units.
+    const ruk::STRING typed = ruk::fromUtf16(reinterpret_cast<const char16_t*>(text));
     if (typed.isEmpty())
         return 0;
     if (ruk::compare(typed.text(), "C") == 0)

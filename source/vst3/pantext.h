@@ -5,6 +5,8 @@
 
 #include "ruk/charstring.h"
 
+#include "pluginterfaces/base/ftypes.h"
+
 namespace zt {
 
 // The text of a plain pan value (-100 hard left .. +100 hard right).
@@ -13,7 +15,7 @@ ruk::STRING panText(double plain);
 // The plain pan value a typed text stands for: 0 for "C" (exactly); otherwise the
 // whole number after the first character, blanks skipped, negated when that character
 // is "L". A text without digits after its first character reads 0. Not limited to the
-// pan range. A null text reads as empty.
-double panPlainValue(const char16_t* text);
+// pan range. A null text reads as empty. The text is UTF-16, as the SDK's strings are.
+double panPlainValue(const Steinberg::char16* text);
 
 } // namespace zt

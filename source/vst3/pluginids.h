@@ -17,7 +17,7 @@ constexpr const char* kVendorUrl = "https://ventrik.example.org";
 constexpr const char* kVendorEmail = "mailto:support@ventrik.example.org";
 constexpr const char* kPluginName = "ZT Analog Synthesizer";
 // The classes are as new as the project: hosts compare it to notice an update.
-constexpr const char* kPluginVersion = kVersion;
+constexpr const char* kPluginVersion = kClassVersion;
 constexpr const char* kSubCategories = "Instrument|Synth";
 
 } // namespace zt

@@ -27,7 +27,7 @@ bool isSign(char16_t c)
 }
 
 // Whether a number starts here: a digit, or a decimal mark or sign that leads to one.
-bool startsNumber(const char16_t* p)
+bool startsNumber(const Steinberg::char16* p)
 {
     if (isDigit(p[0]))
         return true;
@@ -47,7 +47,7 @@ struct NumberText
     long magnitude = 0; // the power of ten of its first significant digit, plus one
 };
 
-NumberText collectNumber(const char16_t* p)
+NumberText collectNumber(const Steinberg::char16* p)
 {
     NumberText number;
     if (isSign(*p))
@@ -57,7 +57,7 @@ NumberText collectNumber(const char16_t* p)
     long significantIntegerDigits = 0;
     long leadingFractionZeros = 0;
     bool significant = false;
-    const char16_t* integerStart = p;
+    const Steinberg::char16* integerStart = p;
     for (; isDigit(*p); ++p)
     {
         number.ascii += static_cast<char>(*p);
@@ -102,7 +102,7 @@ bool isSpace(char16_t c)
 }
 
 // Whether the text is the word (lower-case ASCII), in any case, spaces around it allowed.
-bool isWord(const char16_t* text, const char* word)
+bool isWord(const Steinberg::char16* text, const char* word)
 {
     while (isSpace(*text))
         ++text;
@@ -135,11 +135,11 @@ std::string formatFixed(double value, int decimals)
     return std::string(buffer, result.ptr);
 }
 
-bool readFirstNumber(const char16_t* text, double& value)
+bool readFirstNumber(const Steinberg::char16* text, double& value)
 {
     if (!text)
         return false;
-    const char16_t* start = text;
+    const Steinberg::char16* start = text;
     while (*start != 0 && !startsNumber(start))
         ++start;
     if (*start == 0)
@@ -179,7 +179,7 @@ void standardText(const Parameter& parameter, const ParameterDescriptor& descrip
 }
 
 bool standardValue(const Parameter& parameter, const ParameterDescriptor& descriptor,
-                   const char16_t* text, double& normalized)
+                   const Steinberg::char16* text, double& normalized)
 {
     if (!text)
         return false;

@@ -28,7 +28,8 @@ void standardText(const Steinberg::Vst::Parameter& parameter, const ParameterDes
 
 // Reads a typed text into a normalized value; false when it holds no value.
 bool standardValue(const Steinberg::Vst::Parameter& parameter,
-                   const ParameterDescriptor& descriptor, const char16_t* text, double& normalized);
+                   const ParameterDescriptor& descriptor, const Steinberg::char16* text,
+                   double& normalized);
 
 // value with the given number of decimals, the decimal mark a point: "100.0", "7.20".
 std::string formatFixed(double value, int decimals);
@@ -36,7 +37,7 @@ std::string formatFixed(double value, int decimals);
 // The first number in a text. Characters before it are skipped when they cannot start
 // one; a comma serves as the decimal point; an exponent is read. False when the text
 // holds no number.
-bool readFirstNumber(const char16_t* text, double& value);
+bool readFirstNumber(const Steinberg::char16* text, double& value);
 
 // Copies an 8-bit text into a host string, each byte one character (up to 127).
 void copyToString128(const char* source, Steinberg::Vst::String128 text);

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ParamValue value = -1.0;
     if (controller.getParamValueByString(id, typed, value) == Steinberg::kResultOk)
         check(value >= 0.0 && value <= 1.0, "a text gave a value outside [0, 1]", value);
-    const double plainPan = zt::panPlainValue(reinterpret_cast<const char16_t*>(typed));
+    const double plainPan = zt::panPlainValue(typed);
     check(!std::isnan(plainPan), "a pan text read as NaN");
 
     FuzzInput again(data, size);

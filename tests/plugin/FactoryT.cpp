@@ -8,17 +8,31 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
+#include "ModuleLibrary.h"
+
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstring>
+#include <memory>
 
 namespace {
 
 using namespace Steinberg;
 
-const std::string kLibrary = ZT_BUNDLE_DIR "/Contents/" ZT_ARCHITECTURE_FOLDER "/ztSynth.so";
+const std::string kLibrary = ZT_BUNDLE_LIBRARY;
+
+// The entry and exit functions hosts call around everything else: ModuleEntry and
+// ModuleExit on Linux (InitDll / ExitDll serve hosts that look for those), InitDll and
+// ExitDll on Windows.
+#if defined(_WIN32)
+constexpr const char* kEntry = "InitDll";
+constexpr const char* kExit = "ExitDll";
+constexpr const char* kEntryPoints[] = {"InitDll", "ExitDll"};
+#else
+constexpr const char* kEntry = "ModuleEntry";
+constexpr const char* kExit = "ModuleExit";
+constexpr const char* kEntryPoints[] = {"InitDll", "ExitDll", "ModuleEntry", "ModuleExit"};
+#endif
 
 std::string cidText(const TUID cid)
 {
@@ -41,29 +55,28 @@ class ModuleExports : public ::testing::Test
 protected:
     void SetUp() override
     {
-        handle = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle, nullptr) << dlerror();
-        auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(handle, "ModuleEntry"));
-        getFactory = reinterpret_cast<GetFactoryProc>(dlsym(handle, "GetPluginFactory"));
+        library = std::make_unique<test::ModuleLibrary>(kLibrary);
+        ASSERT_TRUE(library->loaded()) << library->error();
+        auto entry = exported<bool (*)(void*)>(kEntry);
+        getFactory = exported<GetFactoryProc>("GetPluginFactory");
         ASSERT_TRUE(entry && getFactory);
-        ASSERT_TRUE(entry(handle));
+        ASSERT_TRUE(entry(nullptr));
     }
     void TearDown() override
     {
-        if (!handle)
+        if (!library || !library->loaded())
             return;
-        if (auto exit = reinterpret_cast<bool (*)()>(dlsym(handle, "ModuleExit")))
+        if (auto exit = exported<bool (*)()>(kExit))
             exit();
-        dlclose(handle);
     }
 
     template <typename F>
     F exported(const char* name) const
     {
-        return reinterpret_cast<F>(dlsym(handle, name));
+        return library->exported<F>(name);
     }
 
-    void* handle = nullptr;
+    std::unique_ptr<test::ModuleLibrary> library;
     GetFactoryProc getFactory = nullptr;
 };
 
@@ -92,12 +105,12 @@ TEST_F(ModuleExports, OneFactoryWithAReferenceAddedPerCallRebuiltAfterTheLastRel
 
 TEST_F(ModuleExports, EntryAndExitFunctionsAlwaysSucceed)
 {
-    for (const char* name : {"InitDll", "ExitDll", "ModuleEntry", "ModuleExit"})
+    for (const char* name : kEntryPoints)
     {
         auto function = exported<bool (*)(void*)>(name);
         ASSERT_NE(function, nullptr) << name;
         for (int i = 0; i < 3; ++i)
-            EXPECT_TRUE(function(handle)) << name;
+            EXPECT_TRUE(function(nullptr)) << name;
     }
 }
 
@@ -126,8 +139,9 @@ TEST_F(ModuleExports, EveryRecordVersionListsBothClasses)
     ASSERT_EQ(factory3->getClassInfoUnicode(0, &w), kResultOk);
     EXPECT_EQ(cidText(w.cid), processorCid);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(w.name)), u"ZT Analog Synthesizer");
-    // The project's version, as every class of the module reports it.
-    const std::string version = zt::kVersion;
+    // The project's version with its build number, as every class of the module reports it.
+    const std::string version = zt::kClassVersion;
+    EXPECT_EQ(version, std::string(zt::kVersion) + "." + std::to_string(zt::kVersionBuild));
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(w.version)),
               std::u16string(version.begin(), version.end()));
     EXPECT_STREQ(w.subCategories, "Instrument|Synth");
@@ -199,7 +213,7 @@ TEST(BundleFactory, HostSeesVendorAndBothClassesAsRegistered)
         EXPECT_EQ(c.name(), "ZT Analog Synthesizer");
         // The class records carry no vendor; the host fills in the factory's.
         EXPECT_EQ(c.vendor(), "Ventrik");
-        EXPECT_EQ(c.version(), zt::kVersion);
+        EXPECT_EQ(c.version(), zt::kClassVersion);
         // The version of the SDK this module was actually compiled with.
         EXPECT_EQ(c.sdkVersion(), kVstVersionString);
         EXPECT_EQ(c.cardinality(), PClassInfo::kManyInstances);

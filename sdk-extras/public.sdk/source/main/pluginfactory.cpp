@@ -9,6 +9,7 @@
 namespace Steinberg {
 
 IPluginFactory* gPluginFactory = nullptr;
+std::mutex gPluginFactoryLock;
 
 namespace {
 
@@ -85,6 +86,7 @@ CPluginFactory::~CPluginFactory()
 {
     if (hostContext)
         hostContext->release();
+    const std::lock_guard<std::mutex> lock(gPluginFactoryLock);
     if (gPluginFactory == this)
         gPluginFactory = nullptr;
 }
@@ -159,7 +161,16 @@ uint32 PLUGIN_API CPluginFactory::addRef()
 
 uint32 PLUGIN_API CPluginFactory::release()
 {
-    const int32 left = FUnknownPrivate::atomicAdd(refCount, -1);
+    int32 left;
+    {
+        // The last release and clearing the module's global are one step, so that a
+        // thread asking for the module's factory meanwhile either takes a reference
+        // while it still lives or builds a new one.
+        const std::lock_guard<std::mutex> lock(gPluginFactoryLock);
+        left = FUnknownPrivate::atomicAdd(refCount, -1);
+        if (left == 0 && gPluginFactory == this)
+            gPluginFactory = nullptr;
+    }
     if (left == 0)
     {
         delete this;

@@ -4,6 +4,7 @@
 
 #include "pluginterfaces/base/ipluginbase.h"
 
+#include <mutex>
 #include <vector>
 
 namespace Steinberg {
@@ -62,7 +63,10 @@ protected:
     int32 refCount = 1;
 };
 
-// The module-wide factory while it lives; cleared when it is destroyed.
+// The module-wide factory while it lives; cleared when its last reference goes. Read and
+// written only under gPluginFactoryLock: hosts may ask for the factory from several
+// threads at once while another releases it.
 extern IPluginFactory* gPluginFactory;
+extern std::mutex gPluginFactoryLock;
 
 } // namespace Steinberg
