@@ -1,5 +1,6 @@
 // Loading bundles with VST3::Hosting::Module: what a good module reports, the order of
-// entry, factory and exit, and a clear error for every way a bundle can be broken.
+// entry, factory and exit, paths outside ASCII, and a clear error for every way a bundle
+// can be broken, on Linux and on Windows.
 #include "fakebundles.h"
 
 #include "public.sdk/source/vst/hosting/module.h"
@@ -15,6 +16,15 @@ using VST3::Hosting::Module;
 using zttest::fakeBundle;
 using zttest::FakeCounters;
 namespace fs = std::filesystem;
+
+// A copy of a fake bundle under another name or in another folder (UTF-8 path).
+std::string copyOfBundle(const std::string& name, const fs::path& to)
+{
+    fs::remove_all(to);
+    fs::create_directories(to.parent_path());
+    fs::copy(fs::u8path(fakeBundle(name)), to, fs::copy_options::recursive);
+    return to.u8string();
+}
 
 TEST(Module, ReportsNameFactoryAndClassesOfAGoodBundle)
 {
@@ -80,7 +90,8 @@ TEST(Module, AsksAFirstVersionFactoryThroughIPluginFactoryOnly)
     EXPECT_EQ(module->getFactory().setHostContext(nullptr), Steinberg::kNoInterface);
 }
 
-// A scratch folder with the broken bundles that need no build: files and folders only.
+// A scratch folder with the broken bundles that need no build: files, folders and a
+// renamed copy of a good bundle.
 class BrokenBundles : public ::testing::Test
 {
 protected:
@@ -91,9 +102,12 @@ protected:
         fs::create_directories(root / "NoLibrary.vst3" / "Contents");
         const fs::path garbage = root / "Garbage.vst3" / "Contents" / ZT_ARCHITECTURE_FOLDER;
         fs::create_directories(garbage);
-        std::ofstream(garbage / "Garbage.so") << "not an ELF file\n";
+        std::ofstream(garbage / (std::string("Garbage") + zttest::kLibraryExtension))
+            << "not a library\n";
         std::ofstream(root / "File.vst3") << "a file, not a folder\n";
         fs::create_directories(root / "Folder");
+        // Renamed by hand: the library inside still carries the old name.
+        copyOfBundle("FakeGood", root / "FakeGood 1.2.vst3");
     }
     static void TearDownTestSuite() { fs::remove_all(root); }
 
@@ -109,17 +123,25 @@ TEST_F(BrokenBundles, EachFailureSaysWhatFailedOnOneLine)
         std::string path;
         std::string expected; // a part of the error description
     };
+    const std::string entryFailed = std::string(zttest::kEntryName) + " of";
     const Case cases[] = {
-        {(root / "Missing.vst3").string(), "is not a VST 3 bundle: no such file or directory"},
+        {(root / "Missing.vst3").u8string(), "is not a VST 3 bundle: no such file or directory"},
         {"", "is not a VST 3 bundle: no such file or directory"},
-        {(root / "File.vst3").string(), "is not a VST 3 bundle: not a directory"},
-        {(root / "Folder").string(), "its name does not end in .vst3"},
-        {(root / "NoLibrary.vst3").string(), "has no library"},
-        {(root / "Garbage.vst3").string(), "dlopen of"},
-        {fakeBundle("FakeUnresolvedSymbol"), "undefined symbol"},
+#if defined(_WIN32)
+        // A file is a module of the old single-file kind, loaded as a library.
+        {(root / "File.vst3").u8string(), zttest::kLoadFailure},
+#else
+        {(root / "File.vst3").u8string(), "is not a VST 3 bundle: not a directory"},
+        // On Windows the entry function is optional (see below).
         {fakeBundle("FakeNoModuleEntry"), "does not export ModuleEntry"},
+#endif
+        {(root / "Folder").u8string(), "its name does not end in .vst3"},
+        {(root / "NoLibrary.vst3").u8string(), "has no library"},
+        {(root / "FakeGood 1.2.vst3").u8string(), "has no library"},
+        {(root / "Garbage.vst3").u8string(), zttest::kLoadFailure},
+        {fakeBundle("FakeUnresolvedSymbol"), zttest::kMissingDependency},
         {fakeBundle("FakeNoFactoryExport"), "does not export GetPluginFactory"},
-        {fakeBundle("FakeEntryFails"), "ModuleEntry of"},
+        {fakeBundle("FakeEntryFails"), entryFailed},
         {fakeBundle("FakeNullFactory"), "returned no factory"},
     };
     for (const Case& c : cases)
@@ -151,5 +173,41 @@ TEST(Module, ExitsAModuleOnlyWhenItWasEntered)
         EXPECT_EQ(counters["fakeExitCalls"], c.exitCalls);
     }
 }
+
+TEST(Module, LoadsFromAFolderNamedOutsideAscii)
+{
+    // Neither Latin-1 nor any one ANSI code page holds all of these.
+    const fs::path folder = fs::path(::testing::TempDir()) / fs::u8path("zt-Kl\xC3\xA4nge \xCE\xA9 \xE9\x9F\xB3");
+    const std::string bundle = copyOfBundle("FakeGood", folder / "FakeGood.vst3");
+    std::string error;
+    const Module::Ptr module = Module::create(bundle, error);
+    ASSERT_TRUE(module) << error;
+    EXPECT_EQ(module->getPath(), bundle);
+    EXPECT_EQ(module->getName(), "FakeGood.vst3");
+    EXPECT_EQ(module->getFactory().info().vendor(), "Fake Vendor");
+#if defined(_WIN32)
+    // The library itself, as a single-file module of older installs.
+    const std::string single = bundle + "/Contents/" ZT_ARCHITECTURE_FOLDER "/FakeGood.vst3";
+    const Module::Ptr file = Module::create(single, error);
+    ASSERT_TRUE(file) << error;
+    EXPECT_EQ(file->getName(), "FakeGood.vst3");
+    EXPECT_EQ(file->getFactory().classInfos().size(), 3u);
+#endif
+}
+
+#if defined(_WIN32)
+TEST(Module, LoadsAWindowsModuleWithoutInitDllAndStillExitsIt)
+{
+    FakeCounters counters("FakeNoModuleEntry");
+    ASSERT_TRUE(counters.loaded());
+    std::string error;
+    Module::Ptr module = Module::create(fakeBundle("FakeNoModuleEntry"), error);
+    ASSERT_TRUE(module) << error;
+    EXPECT_EQ(module->getFactory().classCount(), 3u);
+    module.reset();
+    EXPECT_EQ(counters["fakeExitCalls"], 1);
+    EXPECT_EQ(counters["fakeFactoriesAliveAtExit"], 0);
+}
+#endif
 
 } // namespace

@@ -128,36 +128,69 @@ private:
 } // namespace
 
 #if defined(FAKE_UNRESOLVED_SYMBOL)
-// Never defined anywhere: loading with immediate binding must fail.
+// Linux: never defined anywhere, so loading with immediate binding must fail. Windows:
+// imported from a DLL that does not exist (ztnowhere.dll), so LoadLibrary must fail.
+#if defined(_WIN32)
+extern "C" __declspec(dllimport) void ztSymbolNobodyDefines();
+#else
 extern "C" void ztSymbolNobodyDefines();
+#endif
 extern "C" SMTG_EXPORT_SYMBOL void fakeCallsTheUndefined()
 {
     ztSymbolNobodyDefines();
 }
 #endif
 
+namespace {
+
+bool enter()
+{
+    ++fakeEntryCalls;
+#if defined(FAKE_ENTRY_FAILS)
+    return false;
+#else
+    return true;
+#endif
+}
+
+bool leave()
+{
+    ++fakeExitCalls;
+    fakeFactoriesAliveAtExit = fakeFactoriesAlive;
+    fakeObjectsAliveAtExit = fakeObjectsAlive;
+    return true;
+}
+
+} // namespace
+
 extern "C"
 {
 
+// Each platform's entry and exit: ModuleEntry/ModuleExit on Linux, InitDll/ExitDll on
+// Windows.
+#if defined(_WIN32)
+#if !defined(FAKE_NO_MODULE_ENTRY)
+    SMTG_EXPORT_SYMBOL bool PLUGIN_API InitDll()
+    {
+        return enter();
+    }
+#endif
+    SMTG_EXPORT_SYMBOL bool PLUGIN_API ExitDll()
+    {
+        return leave();
+    }
+#else
 #if !defined(FAKE_NO_MODULE_ENTRY)
     SMTG_EXPORT_SYMBOL bool ModuleEntry(void*)
     {
-        ++fakeEntryCalls;
-#if defined(FAKE_ENTRY_FAILS)
-        return false;
-#else
-        return true;
-#endif
+        return enter();
     }
 #endif
-
     SMTG_EXPORT_SYMBOL bool ModuleExit()
     {
-        ++fakeExitCalls;
-        fakeFactoriesAliveAtExit = fakeFactoriesAlive;
-        fakeObjectsAliveAtExit = fakeObjectsAlive;
-        return true;
+        return leave();
     }
+#endif
 
 #if !defined(FAKE_NO_FACTORY_EXPORT)
     SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory()
