@@ -51,6 +51,21 @@ const Verb* findVerb(const std::string& name, const Verb* const* verbs, std::siz
     return nullptr;
 }
 
+// Verbs of the Linux build that this build lacks, and why: typed here, they get a
+// clearer word than "unknown verb".
+const char* missingVerbReason(const std::string& name)
+{
+#if defined(_WIN32)
+    if (name == "play")
+        return "plays live through JACK, which only the Linux build of zthost has";
+    if (name == "editor")
+        return "shows the editor in an X11 window, which only the Linux build of zthost has";
+#else
+    (void)name;
+#endif
+    return nullptr;
+}
+
 } // namespace
 
 int runMain(int argc, char** argv, const Verb* const* verbs, std::size_t verbCount)
@@ -75,6 +90,12 @@ int runMain(int argc, char** argv, const Verb* const* verbs, std::size_t verbCou
     const Verb* verb = findVerb(name, verbs, verbCount);
     if (!verb)
     {
+        if (const char* reason = missingVerbReason(name))
+        {
+            std::cerr << kProgram << ": '" << name << "' is not available on this platform: it "
+                      << reason << " (" << kProgram << " --help lists the verbs)\n";
+            return kUsage;
+        }
         std::cerr << kProgram << ": unknown verb '" << oneLine(name) << "' (" << kProgram
                   << " --help lists the verbs)\n";
         return kUsage;

@@ -11,9 +11,19 @@
 
 namespace zthost {
 
+std::filesystem::path filePath(const std::string& utf8)
+{
+    return std::filesystem::u8path(utf8);
+}
+
+std::string utf8Path(const std::filesystem::path& path)
+{
+    return path.u8string();
+}
+
 std::vector<std::uint8_t> readBinaryFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(filePath(path), std::ios::binary);
     if (!in)
         throw Error("cannot read '" + path + "': " + std::strerror(errno));
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
@@ -25,7 +35,7 @@ std::vector<std::uint8_t> readBinaryFile(const std::string& path)
 
 void writeBinaryFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(filePath(path), std::ios::binary | std::ios::trunc);
     if (!out)
         throw Error("cannot write '" + path + "': " + std::strerror(errno));
     out.write(reinterpret_cast<const char*>(bytes.data()),

@@ -1,6 +1,7 @@
 #include "session/midifile.h"
 
 #include "core/errors.h"
+#include "session/files.h"
 #include "session/midistructure.h"
 #include "session/tempomap.h"
 #include "core/parameterids.h"
@@ -18,7 +19,7 @@ namespace {
 
 std::vector<char> readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(filePath(path), std::ios::binary);
     if (!in)
         throw Error("cannot read MIDI file '" + path + "': " + std::strerror(errno));
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});

@@ -1,13 +1,11 @@
 #include "session/presetfile.h"
 
 #include "core/errors.h"
+#include "session/files.h"
 
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/vstpresetfile.h"
 
-#include <tinyxml2.h>
-
-#include <filesystem>
 
 namespace zthost {
 
@@ -26,76 +24,44 @@ constexpr const char* kMusicalInstrument = "MusicalInstrument";
 constexpr const char* kMusicalCharacter = "MusicalCharacter";
 constexpr const char* kComment = "MediaComment";
 
-void addAttribute(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& parent, const char* id,
-                  const std::string& value, bool writeProtected)
-{
-    if (value.empty())
-        return;
-    tinyxml2::XMLElement* attr = document.NewElement("Attr");
-    attr->SetAttribute("id", id);
-    attr->SetAttribute("value", value.c_str());
-    attr->SetAttribute("type", "string");
-    attr->SetAttribute("flags", writeProtected ? "writeProtected" : "");
-    parent.InsertEndChild(attr);
-}
-
 } // namespace
 
-std::string metaInfoXml(const PresetInfo& info)
+std::vector<MetaAttribute> metaAttributes(const PresetInfo& info)
 {
-    tinyxml2::XMLDocument document;
-    document.InsertEndChild(document.NewDeclaration(R"(xml version="1.0" encoding="utf-8")"));
-    tinyxml2::XMLElement* root = document.NewElement("MetaInfo");
-    document.InsertEndChild(root);
     // What identifies the preset is fixed; what a user files it under may be changed.
-    addAttribute(document, *root, kMediaType, "VstPreset", true);
-    addAttribute(document, *root, kPlugInName, info.plugInName, true);
-    addAttribute(document, *root, kPlugInCategory, info.plugInCategory, true);
-    addAttribute(document, *root, kName, info.name, true);
-    addAttribute(document, *root, kMusicalCategory, info.category, false);
-    addAttribute(document, *root, kMusicalInstrument, info.instrument, false);
-    addAttribute(document, *root, kMusicalCharacter, info.character, false);
-    addAttribute(document, *root, kComment, info.description, false);
-    tinyxml2::XMLPrinter printer;
-    document.Print(&printer);
-    return printer.CStr();
+    const MetaAttribute all[] = {
+        {kMediaType, "VstPreset", true},
+        {kPlugInName, info.plugInName, true},
+        {kPlugInCategory, info.plugInCategory, true},
+        {kName, info.name, true},
+        {kMusicalCategory, info.category, false},
+        {kMusicalInstrument, info.instrument, false},
+        {kMusicalCharacter, info.character, false},
+        {kComment, info.description, false},
+    };
+    std::vector<MetaAttribute> present;
+    for (const MetaAttribute& attribute : all)
+        if (!attribute.value.empty())
+            present.push_back(attribute);
+    return present;
 }
 
-PresetInfo presetInfoFromXml(const std::string& xml)
+void takeMetaAttribute(PresetInfo& info, const std::string& id, const std::string& value)
 {
-    PresetInfo info;
-    if (xml.empty())
-        return info;
-    tinyxml2::XMLDocument document;
-    if (document.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS)
-        throw Error(std::string("the preset's meta info is not XML: ") + document.ErrorStr());
-    const tinyxml2::XMLElement* root = document.FirstChildElement("MetaInfo");
-    if (!root)
-        return info;
-    for (const auto* attr = root->FirstChildElement("Attr"); attr;
-         attr = attr->NextSiblingElement("Attr"))
-    {
-        const char* id = attr->Attribute("id");
-        const char* value = attr->Attribute("value");
-        if (!id || !value)
-            continue;
-        const std::string key = id;
-        if (key == kName)
-            info.name = value;
-        else if (key == kMusicalCategory)
-            info.category = value;
-        else if (key == kMusicalInstrument)
-            info.instrument = value;
-        else if (key == kMusicalCharacter)
-            info.character = value;
-        else if (key == kComment)
-            info.description = value;
-        else if (key == kPlugInName)
-            info.plugInName = value;
-        else if (key == kPlugInCategory)
-            info.plugInCategory = value;
-    }
-    return info;
+    if (id == kName)
+        info.name = value;
+    else if (id == kMusicalCategory)
+        info.category = value;
+    else if (id == kMusicalInstrument)
+        info.instrument = value;
+    else if (id == kMusicalCharacter)
+        info.character = value;
+    else if (id == kComment)
+        info.description = value;
+    else if (id == kPlugInName)
+        info.plugInName = value;
+    else if (id == kPlugInCategory)
+        info.plugInCategory = value;
 }
 
 PresetContent readPresetContent(const std::vector<std::uint8_t>& bytes)
@@ -134,7 +100,7 @@ std::string presetCategory(const std::string& path, const PresetInfo& info)
 {
     if (!info.category.empty())
         return info.category;
-    return std::filesystem::path(path).parent_path().filename().string();
+    return utf8Path(filePath(path).parent_path().filename());
 }
 
 } // namespace zthost

@@ -1,13 +1,11 @@
 #include "session/presetsource.h"
 
 #include "core/errors.h"
+#include "session/files.h"
 
 #include <toml.hpp>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -67,12 +65,13 @@ std::string sourceMessage(const std::string& path, unsigned line, const std::str
 
 PresetSource readPresetSource(const std::string& path)
 {
-    if (!std::ifstream(path))
-        throw Error("cannot read '" + path + "': " + std::strerror(errno));
+    // Read here, so that the file is opened by its UTF-8 name on every platform.
+    const std::vector<std::uint8_t> bytes = readBinaryFile(path);
+    std::istringstream contents(std::string(bytes.begin(), bytes.end()));
     toml::value document;
     try
     {
-        document = toml::parse(path);
+        document = toml::parse(contents, path);
     }
     catch (const toml::exception& e)
     {

@@ -22,10 +22,10 @@ using VST3::Hosting::ClassInfo;
 
 std::string moduleName(const std::string& bundlePath)
 {
-    std::filesystem::path path(bundlePath);
+    std::filesystem::path path = filePath(bundlePath);
     if (!path.has_filename())
         path = path.parent_path();
-    return path.stem().string();
+    return utf8Path(path.stem());
 }
 
 json classJson(const ClassInfo& c)
@@ -76,17 +76,16 @@ int runModuleInfo(Arguments& arguments)
                            {"Classes", classList}};
 
     const std::filesystem::path target =
-        output ? std::filesystem::path(*output)
-               : std::filesystem::path(path) / "Contents" / "Resources" / "moduleinfo.json";
+        output ? filePath(*output) : filePath(path) / "Contents" / "Resources" / "moduleinfo.json";
     std::error_code error;
     if (target.has_parent_path())
         std::filesystem::create_directories(target.parent_path(), error);
     if (error)
-        throw Error("cannot create '" + target.parent_path().string() + "': " + error.message());
+        throw Error("cannot create '" + utf8Path(target.parent_path()) + "': " + error.message());
     const std::string text =
         document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    writeBinaryFile(target.string(), std::vector<std::uint8_t>(text.begin(), text.end()));
-    std::cout << "Wrote '" << target.string() << "' (" << classes.size() << " classes)\n";
+    writeBinaryFile(utf8Path(target), std::vector<std::uint8_t>(text.begin(), text.end()));
+    std::cout << "Wrote '" << utf8Path(target) << "' (" << classes.size() << " classes)\n";
     return 0;
 }
 

@@ -12,9 +12,9 @@
 #include "session/presetbuilder.h"
 #include "session/presetfile.h"
 #include "session/presetsource.h"
+#include "session/vst3folders.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -31,27 +31,17 @@ std::string presetCount(std::size_t count)
     return std::to_string(count) + (count == 1 ? " preset" : " presets");
 }
 
-std::string home()
-{
-    const char* value = std::getenv("HOME");
-    return value ? value : "";
-}
-
 // The instrument's bundle where installs put it, for when --bundle is not given.
 std::string defaultBundle()
 {
     const std::string name = "ztSynth.vst3";
-    for (const std::string& folder :
-         {home() + "/.vst3", std::string("/usr/local/lib/vst3"), std::string("/usr/lib/vst3")})
-        if (fs::is_directory(folder + "/" + name))
-            return folder + "/" + name;
+    for (const std::string& folder : vst3BundleFolders())
+    {
+        const fs::path bundle = filePath(folder) / name;
+        if (fs::is_directory(bundle))
+            return utf8Path(bundle);
+    }
     throw UsageError("no installed " + name + " found: give --bundle BUNDLE");
-}
-
-// The folders VST 3 hosts read presets from on Linux: the user's, then system-wide.
-std::vector<std::string> presetFolders()
-{
-    return {home() + "/.vst3/presets", "/usr/local/share/vst3/presets", "/usr/share/vst3/presets"};
 }
 
 // Every action's options, taken before any positional: an option's value ("--bundle B")
@@ -96,7 +86,7 @@ int build(Arguments& arguments, const Options& options)
     const Bundle bundle(bundlePath ? *bundlePath : defaultBundle());
     Instrument instrument(bundle);
     PresetBuilder builder(instrument);
-    const fs::path folder = fs::path(*output) / presetFileName(bundle.factory().info().vendor()) /
+    const fs::path folder = filePath(*output) / presetFileName(bundle.factory().info().vendor()) /
                             presetFileName(instrument.processorClass().name());
     std::map<fs::path, std::string> written; // file -> source, to catch two of one name
     for (const PresetSource& source : read)
@@ -112,7 +102,7 @@ int build(Arguments& arguments, const Options& options)
                                               "' is also the preset of " + it->second));
             const std::vector<std::uint8_t> bytes = builder.presetFile(source);
             fs::create_directories(file.parent_path());
-            writeBinaryFile(file.string(), bytes);
+            writeBinaryFile(utf8Path(file), bytes);
         }
         catch (const Error& e)
         {
@@ -124,7 +114,7 @@ int build(Arguments& arguments, const Options& options)
     if (!faults.empty())
         throw Error(std::to_string(faults.size()) + " of " + std::to_string(sources.size()) +
                     " preset sources failed");
-    std::cout << "Built " << presetCount(written.size()) << " into '" << folder.string() << "'\n";
+    std::cout << "Built " << presetCount(written.size()) << " into '" << utf8Path(folder) << "'\n";
     return 0;
 }
 
@@ -154,33 +144,35 @@ int list(Arguments& arguments, const Options& options)
         throw UsageError("list takes no -o or --bundle");
     const auto dir = arguments.optionalPositional();
     arguments.finish();
-    const std::vector<std::string> folders = dir ? std::vector<std::string>{*dir} : presetFolders();
-    if (dir && !fs::is_directory(*dir))
+    const std::vector<std::string> folders =
+        dir ? std::vector<std::string>{*dir} : vst3PresetFolders();
+    if (dir && !fs::is_directory(filePath(*dir)))
         throw Error("'" + *dir + "' is not a folder");
 
     int total = 0;
     for (const std::string& folder : folders)
     {
-        if (!fs::is_directory(folder))
+        if (!fs::is_directory(filePath(folder)))
             continue;
         std::vector<Listed> presets;
-        for (const auto& entry : fs::recursive_directory_iterator(folder))
+        for (const auto& entry : fs::recursive_directory_iterator(filePath(folder)))
         {
-            if (!entry.is_regular_file() || !hasExtension(entry.path().string(), ".vstpreset"))
+            const std::string file = utf8Path(entry.path());
+            if (!entry.is_regular_file() || !hasExtension(file, ".vstpreset"))
                 continue;
+            const std::string stem = utf8Path(entry.path().stem());
             Listed item;
             try
             {
                 const PresetInfo info =
-                    presetInfoFromXml(readPresetContent(readBinaryFile(entry.path())).metaInfo);
-                item = {presetCategory(entry.path().string(), info),
-                        info.name.empty() ? entry.path().stem().string() : info.name,
-                        info.description, info.plugInName, entry.path().string()};
+                    presetInfoFromXml(readPresetContent(readBinaryFile(file)).metaInfo);
+                item = {presetCategory(file, info), info.name.empty() ? stem : info.name,
+                        info.description, info.plugInName, file};
             }
             catch (const Error& e)
             {
-                item = {presetCategory(entry.path().string(), {}), entry.path().stem().string(),
-                        std::string("(unreadable: ") + e.what() + ")", "", entry.path().string()};
+                item = {presetCategory(file, {}), stem,
+                        std::string("(unreadable: ") + e.what() + ")", "", file};
             }
             presets.push_back(std::move(item));
         }
@@ -224,7 +216,7 @@ int show(Arguments& arguments, const Options& options)
     PresetSource source = builder.describe(bytes);
     // A user's own preset may carry no meta info: its file tells what it can.
     if (source.name.empty())
-        source.name = fs::path(path).stem().string();
+        source.name = utf8Path(filePath(path).stem());
     if (source.category.empty())
         source.category = presetCategory(path, {});
     if (source.description.empty())

@@ -13,11 +13,16 @@
 #include "session/renderer.h"
 #include "session/wavfile.h"
 
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -94,11 +99,20 @@ Options parse(Arguments& arguments)
     return o;
 }
 
+bool stderrIsTerminal()
+{
+#if defined(_WIN32)
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) == 1;
+#endif
+}
+
 // A bar on stderr while stderr is a terminal; nothing in pipes and logs.
 class ProgressBar
 {
 public:
-    ProgressBar() : enabled(isatty(STDERR_FILENO) == 1) {}
+    ProgressBar() : enabled(stderrIsTerminal()) {}
     ~ProgressBar() { finish(); }
 
     void show(double fraction)
@@ -227,7 +241,10 @@ int runRender(Arguments& arguments)
     {
         // No half-written file that looks like a result.
         wav.discard();
-        std::remove(o.output.c_str());
+        std::error_code error;
+        if (!std::filesystem::remove(filePath(o.output), error) && error)
+            std::cerr << "zthost render: cannot remove the unfinished '" << o.output
+                      << "': " << error.message() << '\n';
         throw;
     }
     return 0;

@@ -75,6 +75,8 @@ TEST(PresetFile, CategoryFallsBackToTheFolder)
     PresetInfo info;
     info.category = "Leads";
     EXPECT_EQ(presetCategory("/p/Bass/X.vstpreset", info), "Leads");
+    // UTF-8 in, UTF-8 out, also where paths are UTF-16 underneath.
+    EXPECT_EQ(presetCategory("/p/Kl\xC3\xA4nge \xCE\xA9/X.vstpreset", {}), "Kl\xC3\xA4nge \xCE\xA9");
 }
 
 } // namespace
