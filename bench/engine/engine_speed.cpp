@@ -13,7 +13,13 @@
 // double, so that all cases and both types see the same moments of the machine; the
 // figures are the median, minimum and maximum of --repetitions rounds (default 5).
 //
-//   engine_speed [--repetitions N] [--seconds S]
+// --voice-limit N instead runs the voice-limit measurement itself N times, as a real-time
+// activation at 48 kHz in 32 bits does, and prints the milliseconds it charged for its
+// second of test chord (ThreadTimer: the thread's own time, or where no thread clock
+// works, as under wine, the fastest slice's wall time), the wall time it took and the
+// limit it set: how far the measurement stays from the limit's edge under load.
+//
+//   engine_speed [--repetitions N] [--seconds S] | --voice-limit N
 #include "EngineScenarios.h"
 
 #include <algorithm>
@@ -21,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace zt::bench {
@@ -136,6 +143,35 @@ const char* build()
 #endif
 }
 
+void printMinMedianMax(const char* name, std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    std::printf("%-28s min %6.1f  median %6.1f  max %6.1f\n", name, values.front(),
+                median(values), values.back());
+}
+
+int measureVoiceLimit(int count)
+{
+    using Synth = MidiSynthesizer<float, 4, 2, 16>;
+    auto synth = std::make_unique<Synth>();
+    synth->init(1.0f, 48000);
+    std::vector<double> charged, wall, limits;
+    for (int i = 0; i < count; ++i)
+    {
+        const double start = wallSeconds();
+        charged.push_back(synth->measureMaxVoices());
+        wall.push_back((wallSeconds() - start) * 1e3);
+        limits.push_back(synth->maxVoices);
+    }
+    std::printf("voice-limit measurement, %s, %s build, %d times (16 voices while the chord's "
+                "second is charged <= 31 ms)\n",
+                platform(), build(), count);
+    printMinMedianMax("charged ms (measurement)", charged);
+    printMinMedianMax("wall ms", wall);
+    printMinMedianMax("voice limit", limits);
+    return 0;
+}
+
 int run(int repetitions, double minSeconds)
 {
     std::printf("engine_speed: %s build, %s, GCC %s\n", platform(), build(), __VERSION__);
@@ -190,6 +226,7 @@ int main(int argc, char** argv)
 {
     int repetitions = 5;
     double seconds = 1.0;
+    int voiceLimitRuns = 0;
     for (int i = 1; i < argc; ++i)
     {
         const bool hasValue = i + 1 < argc;
@@ -197,12 +234,17 @@ int main(int argc, char** argv)
             repetitions = std::atoi(argv[++i]);
         else if (hasValue && std::strcmp(argv[i], "--seconds") == 0)
             seconds = std::atof(argv[++i]);
+        else if (hasValue && std::strcmp(argv[i], "--voice-limit") == 0)
+            voiceLimitRuns = std::max(1, std::atoi(argv[++i]));
         else
         {
-            std::fprintf(stderr, "usage: engine_speed [--repetitions N] [--seconds S]\n");
+            std::fprintf(stderr, "usage: engine_speed [--repetitions N] [--seconds S] | "
+                                 "--voice-limit N\n");
             return 2;
         }
     }
+    if (voiceLimitRuns > 0)
+        return zt::bench::measureVoiceLimit(voiceLimitRuns);
     if (repetitions < 1 || !(seconds > 0.0))
     {
         std::fprintf(stderr, "engine_speed: --repetitions and --seconds must be positive\n");
