@@ -8,7 +8,7 @@ packages=(
     build-essential cmake pkg-config
     juce-modules-source-data        # the VST 3 SDK sources the module compiles
     libgtest-dev libgmock-dev libbenchmark-dev
-    libsndfile1-dev                 # WAV output of the command-line host
+    libsndfile1-dev                 # the tests read rendered WAV files back
     nlohmann-json3-dev              # JSON output of the command-line host
     libjack-jackd2-dev jackd2       # live play as a JACK client (and its tests' server)
     libcairo2-dev libpango1.0-dev libpng-dev  # drawing the editor's bitmaps at build time

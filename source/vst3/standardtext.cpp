@@ -101,6 +101,13 @@ bool isSpace(char16_t c)
     return c == u' ' || c == u'\t';
 }
 
+const Steinberg::char16* skipSpaces(const Steinberg::char16* text)
+{
+    while (isSpace(*text))
+        ++text;
+    return text;
+}
+
 // Whether the text is the word (lower-case ASCII), in any case, spaces around it allowed.
 bool isWord(const Steinberg::char16* text, const char* word)
 {
@@ -195,8 +202,9 @@ bool standardValue(const Parameter& parameter, const ParameterDescriptor& descri
             normalized = parameter.toNormalized(clamp(number, descriptor.min, descriptor.max));
             return true;
         }
-        // Stepped ranges take a whole number, as the SDK reads it.
-        if (!parameter.fromString(text, normalized))
+        // Stepped ranges take a whole number, as the SDK reads it. The text must begin
+        // with one: on Windows the SDK's reading takes a failed scan for a success.
+        if (!startsNumber(skipSpaces(text)) || !parameter.fromString(text, normalized))
             return false;
         normalized = clamp(normalized, 0, 1);
         return true;

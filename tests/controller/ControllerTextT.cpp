@@ -28,7 +28,9 @@ protected:
     ParamValue valueOf(ParamID id, std::u16string text)
     {
         ParamValue value = -1;
-        if (controller->getParamValueByString(id, &text[0], value) != kResultOk)
+        // The SDK's UTF-16 unit: char16_t, or wchar_t on Windows.
+        std::basic_string<TChar> typed(text.begin(), text.end());
+        if (controller->getParamValueByString(id, typed.data(), value) != kResultOk)
             return -1;
         return value;
     }
@@ -254,7 +256,7 @@ TEST(ControllerTextWithoutParametersT, AnswersFalseBeforeInitializeAndAfterTermi
         {
             String128 text{u'z', 0};
             ParamValue value = -1;
-            TChar typed[] = u"C";
+            TChar typed[] = {u'C', 0};
             EXPECT_EQ(controller->getParamStringByValue(id, 0.5, text), kResultFalse) << when;
             EXPECT_EQ(text[0], u'z') << when;
             EXPECT_EQ(controller->getParamValueByString(id, typed, value), kResultFalse) << when;

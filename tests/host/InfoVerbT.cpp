@@ -103,7 +103,7 @@ TEST(InfoVerb, JsonShowsFactoryClassesUnitsAndParameters)
     for (const auto& cls : classes)
     {
         EXPECT_EQ(cls["vendor"], "Ventrik"); // the factory's, filled in by the host
-        EXPECT_EQ(cls["version"], zt::kVersion);
+        EXPECT_EQ(cls["version"], zt::kClassVersion);
         EXPECT_EQ(cls["sdkVersion"], kVstVersionString);
         EXPECT_EQ(cls["cardinality"], Steinberg::PClassInfo::kManyInstances);
     }

@@ -43,7 +43,7 @@ done
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "Depends: $depends"
 # dpkg-shlibdeps names the packages of every library the modules and zthost load.
-for package in libc6 libstdc++6 libcairo2 libpango-1.0-0 libx11-6 libsndfile1 libjack; do
+for package in libc6 libstdc++6 libcairo2 libpango-1.0-0 libx11-6 libjack; do
     expect_in "$depends" "$package" "Depends"
 done
 if grep -qE "/tmp|$build|$source" <<<"$info"; then
@@ -120,9 +120,8 @@ check_plays() {
     peak=$(grep '^  peak' "$work/$3.render")
     echo "$3: $peak"
     [ "$peak" = "$(grep '^  peak' "$work/reference.render")" ] || fail "$3: another peak"
-    # The samples, not the files: libsndfile dates its PEAK chunk.
-    cmp -s <(sox "$work/$3.wav" -t raw -) <(sox "$work/reference.wav" -t raw -) ||
-        fail "$3: other samples"
+    # The same render writes the same file, byte for byte.
+    cmp -s "$work/$3.wav" "$work/reference.wav" || fail "$3: another file"
 }
 "$build/host/zthost" render "$build/ztSynth.vst3" -o "$work/reference.wav" >"$work/reference.render"
 

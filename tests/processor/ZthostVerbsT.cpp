@@ -193,11 +193,12 @@ TEST_F(ZthostVerbs, DemoPhraseWithoutAMidiFile)
 TEST_F(ZthostVerbs, ModuleInfoDescribesTheBundle)
 {
     const Outcome run = zthost(std::string("moduleinfo ") + ZT_BUNDLE_DIR +
-                               " --version 1.0.0 --output " + file("moduleinfo.json").string());
+                               " --version " + kClassVersion + " --output " +
+                               file("moduleinfo.json").string());
     ASSERT_EQ(run.status, 0) << run.err;
     const auto info = nlohmann::json::parse(slurp(file("moduleinfo.json")));
     EXPECT_EQ(info["Name"], "ztSynth");
-    EXPECT_EQ(info["Version"], "1.0.0");
+    EXPECT_EQ(info["Version"], kClassVersion);
     EXPECT_EQ(info["Factory Info"]["Vendor"], kVendor);
     EXPECT_EQ(info["Factory Info"]["Flags"]["Unicode"], true);
     ASSERT_EQ(info["Classes"].size(), 2u);

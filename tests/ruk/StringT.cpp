@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 #include <string>
 
 using ruk::CharSet;
@@ -284,10 +288,35 @@ TEST(StringT, FromUtf16UsesWindows1252WhenItCanElseUtf8)
     }
 }
 
-TEST(StringT, Windows1252TableMatchesTheCLibraryAndKeepsUndefinedBytes)
+// The code point the platform's own Windows-1252 converter gives a byte, or false.
+bool platformWindows1252(int byte, std::uint32_t& codePoint)
 {
+    const char in = static_cast<char>(byte);
+    wchar_t wide = 0;
+#if defined(_WIN32)
+    if (MultiByteToWideChar(1252, MB_ERR_INVALID_CHARS, &in, 1, &wide, 1) != 1)
+        return false;
+#else
     iconv_t converter = iconv_open("WCHAR_T", "CP1252");
-    ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return false;
+    char copy = in;
+    char* inPointer = &copy;
+    char* outPointer = reinterpret_cast<char*>(&wide);
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof wide;
+    const bool converted =
+        iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) != static_cast<std::size_t>(-1);
+    iconv_close(converter);
+    if (!converted)
+        return false;
+#endif
+    codePoint = static_cast<std::uint32_t>(wide);
+    return true;
+}
+
+TEST(StringT, Windows1252TableMatchesThePlatformsAndKeepsUndefinedBytes)
+{
     for (int byte = 0x80; byte <= 0xFF; ++byte)
     {
         const auto& entry = ruk::kWindows1252[static_cast<std::size_t>(byte - 0x80)];
@@ -299,20 +328,13 @@ TEST(StringT, Windows1252TableMatchesTheCLibraryAndKeepsUndefinedBytes)
             EXPECT_EQ(entry.codePoint, byte);
             continue;
         }
-        char in = static_cast<char>(byte);
-        wchar_t wide = 0;
-        char* inPointer = &in;
-        char* outPointer = reinterpret_cast<char*>(&wide);
-        std::size_t inLeft = 1;
-        std::size_t outLeft = sizeof wide;
-        ASSERT_NE(iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft),
-                  static_cast<std::size_t>(-1));
-        EXPECT_EQ(entry.codePoint, static_cast<std::uint32_t>(wide)) << byte;
+        std::uint32_t codePoint = 0;
+        ASSERT_TRUE(platformWindows1252(byte, codePoint)) << byte;
+        EXPECT_EQ(entry.codePoint, codePoint) << byte;
         unsigned char back = 0;
         EXPECT_TRUE(ruk::unicodeToAnsi(entry.codePoint, back));
         EXPECT_EQ(back, byte);
     }
-    iconv_close(converter);
 }
 
 TEST(StringT, CompareIsCaseSensitiveAndZeroOnlyForEqualTexts)

@@ -26,16 +26,25 @@ struct UID
 
     const TUID& data() const noexcept { return bytes; }
 
-    // The 16 bytes in memory order as 32 upper-case hex digits: the form hosts store
-    // and the one Steinberg::FUID prints on this platform.
-    std::string toString() const
+    // Windows lays class IDs out as COM GUIDs: their first three fields are stored little-
+    // endian, and printed as numbers (the form Steinberg::FUID prints and moduleinfo.json
+    // holds there). Elsewhere the 16 bytes print in memory order. Either way one class
+    // reads the same on every platform.
+#if SMTG_OS_WINDOWS
+    static constexpr bool kDefaultComFormat = true;
+#else
+    static constexpr bool kDefaultComFormat = false;
+#endif
+
+    // 32 upper-case hex digits.
+    std::string toString(bool comFormat = kDefaultComFormat) const
     {
         static const char digits[] = "0123456789ABCDEF";
         std::string text;
         text.reserve(32);
-        for (const char byte : bytes)
+        for (size_t i = 0; i < 16; ++i)
         {
-            const auto b = static_cast<unsigned char>(byte);
+            const auto b = static_cast<unsigned char>(bytes[byteAt(i, comFormat)]);
             text += digits[b >> 4];
             text += digits[b & 0x0F];
         }
@@ -43,7 +52,8 @@ struct UID
     }
 
     // Parses exactly 32 hex digits (either case); nothing for anything else.
-    static std::optional<UID> fromString(const std::string& text) noexcept
+    static std::optional<UID> fromString(const std::string& text,
+                                         bool comFormat = kDefaultComFormat) noexcept
     {
         if (text.size() != 32)
             return std::nullopt;
@@ -54,7 +64,7 @@ struct UID
             const int low = hexValue(text[2 * i + 1]);
             if (high < 0 || low < 0)
                 return std::nullopt;
-            result.bytes[i] = static_cast<char>((high << 4) | low);
+            result.bytes[byteAt(i, comFormat)] = static_cast<char>((high << 4) | low);
         }
         return result;
     }
@@ -70,6 +80,15 @@ struct UID
     }
 
 private:
+    // The byte printed i-th: in a GUID the fields Data1 (4 bytes), Data2 and Data3 (2
+    // each) are little-endian numbers.
+    static size_t byteAt(size_t i, bool comFormat) noexcept
+    {
+        static constexpr unsigned char kComOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6,
+                                                        8, 9, 10, 11, 12, 13, 14, 15};
+        return comFormat ? kComOrder[i] : i;
+    }
+
     static int hexValue(char c) noexcept
     {
         if (c >= '0' && c <= '9')
