@@ -1,9 +1,8 @@
-// The default build takes its oscillators' and modulators' sines from the vector library
-// and multiplies by reciprocals where the exact build divides; this holds its output to
-// the exact (libm, dividing) engine on random sessions, and on the sounds where the
-// reciprocals differ most: float within one ulp on every sample, double within 1e-12.
-#include "engine/VectorMath.h"
-
+// The default build takes its oscillators' and modulators' sines from our vector kernels
+// (VectorMath, tested on their own in VectorMathT.cpp) and multiplies by reciprocals where
+// the exact build divides; this holds its output to the exact (libm, dividing) engine on
+// random sessions, and on the sounds where the reciprocals differ most: float within one
+// ulp on every sample, double within 1e-12.
 #include "ExactRender.h"
 #include "RenderScenario.h"
 
@@ -136,61 +135,6 @@ INSTANTIATE_TEST_SUITE_P(RandomSessions, VectorSineSession, ::testing::ValuesIn(
                          [](const ::testing::TestParamInfo<Session>& session) {
                              return "seed" + std::to_string(session.param.seed);
                          });
-
-// Each array length exercises the whole vectors and the ragged end of every instruction
-// set (2, 4 and 8 lanes).
-TEST(VectorMath, SineOfEachIsWithinFourUlpOfLibmAtEveryLength)
-{
-    for (std::size_t n = 0; n <= 19; ++n)
-    {
-        SCOPED_TRACE(n);
-        std::vector<double> x(n), y(n + 1, -7.0);
-        for (std::size_t i = 0; i < n; ++i)
-            x[i] = -3.0 + 1.37 * double(i);
-        sineOfEach(x.data(), y.data(), n);
-        for (std::size_t i = 0; i < n; ++i)
-            EXPECT_NEAR(y[i], std::sin(x[i]), 4 * std::ldexp(1.0, -52)) << x[i];
-        EXPECT_EQ(y[n], -7.0) << "wrote past the end";
-    }
-}
-
-// Both vector powers against libm's pow at every length up to two AVX-512 vectors and
-// more (the ragged ends padded), none writing past the end: libmvec's pow within four
-// ulp; exp2(y log2 x), the default build's loudness compensations, within 4e-15 over the
-// frequencies and presence exponents they take.
-TEST(VectorMath, PowersOfEachAreCloseToLibmAtEveryLength)
-{
-    struct Case
-    {
-        const char* name;
-        void (*power)(const double*, const double*, double*, std::size_t);
-        double firstBase, baseStep, firstExponent, exponentStep;
-        double relativeTolerance;
-    };
-    const Case cases[] = {
-        {"powerOfEach", powerOfEach, 20.0, 611.0, -2.0, 0.25, 4 * std::ldexp(1.0, -52)},
-        {"powerByLogarithmOfEach", powerByLogarithmOfEach, 8.0, 1511.0, 2.0, -0.2, 4e-15},
-    };
-    for (const Case& c : cases)
-        for (std::size_t n = 0; n <= 19; ++n)
-        {
-            SCOPED_TRACE(testing::Message() << c.name << ", " << n << " values");
-            std::vector<double> x(n), e(n), z(n + 1, -7.0);
-            for (std::size_t i = 0; i < n; ++i)
-            {
-                x[i] = c.firstBase + c.baseStep * double(i);
-                e[i] = c.firstExponent + c.exponentStep * double(i);
-            }
-            c.power(x.data(), e.data(), z.data(), n);
-            for (std::size_t i = 0; i < n; ++i)
-            {
-                const double expected = std::pow(x[i], e[i]);
-                EXPECT_NEAR(z[i], expected, c.relativeTolerance * std::fabs(expected))
-                    << x[i] << "^" << e[i];
-            }
-            EXPECT_EQ(z[n], -7.0) << "wrote past the end";
-        }
-}
 
 } // namespace
 } // namespace zt
