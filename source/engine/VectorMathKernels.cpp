@@ -3,13 +3,16 @@
 // written once as a template over the number type: GCC's vector extension for whole
 // vectors, plain double for the ragged end. Only IEEE additions, multiplications,
 // divisions and bit operations are used, none fused (-ffp-contract=off), so a lane's
-// result does not depend on the vector width, the instruction set or the platform.
+// result does not depend on the vector width, the instruction set or the platform; the
+// one fused multiply-subtract (productError) yields an exact result, which the SSE2 copy
+// gets the same by Dekker's product.
 // Loads and stores are unaligned (memcpy): callers' arrays need no alignment, and no
 // vector ever lives in an aligned stack array (Windows x64 aligns the stack to 16 bytes
 // only).
 //
-// The polynomial coefficients are minimax fits (Remez exchange in 60-digit arithmetic)
-// rounded to double; the largest error of each fit is given beside it.
+// The polynomial coefficients are near-minimax fits (Remez exchange or Chebyshev
+// interpolation in 50- to 60-digit arithmetic) rounded to double; the largest error of
+// each, after rounding, is given beside it.
 #include "engine/VectorMathKernels.h"
 
 #include <immintrin.h>
