@@ -31,10 +31,8 @@ suite build-tsan "-L tsan" "processor_threads" -DZT_SANITIZE=thread -DZT_BUILD_B
 echo "== Windows: the module cross-built, its tests under wine"
 windows_started=$SECONDS
 bash scripts/build-windows.sh build build-windows
-windows_prefix=$PWD/build-windows/wine-prefix
-# One wine server for the whole run: each program then starts in a fraction of a second.
-build-windows/wine-run wineboot -i
-WINEPREFIX=$windows_prefix wineserver -p
-trap 'WINEPREFIX=$windows_prefix wineserver -k 2>/dev/null || true' EXIT
+# The tests run under wine in the build's own prefix (made on first use by wine-run);
+# its server ends with the stage.
+trap 'WINEPREFIX=$PWD/build-windows/wine-prefix wineserver -k 2>/dev/null || true' EXIT
 (cd build-windows && ctest --output-on-failure -j"$jobs")
 echo "Windows stage: $((SECONDS - windows_started)) s"

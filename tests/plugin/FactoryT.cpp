@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -101,6 +104,31 @@ TEST_F(ModuleExports, OneFactoryWithAReferenceAddedPerCallRebuiltAfterTheLastRel
     EXPECT_EQ(rebuilt->getClassInfo(1, &info), kResultOk);
     EXPECT_STREQ(info.category, kVstComponentControllerClass);
     EXPECT_EQ(rebuilt->release(), 0u);
+}
+
+// Hosts that scan plug-ins may ask for the factory from several threads while others
+// release theirs: every caller gets a living factory, and the last release leaves none.
+TEST_F(ModuleExports, ThreadsAskingAndReleasingAtOnceShareLivingFactories)
+{
+    std::atomic<int> classless{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i)
+            {
+                IPluginFactory* factory = getFactory();
+                if (!factory || factory->countClasses() != 2)
+                    ++classless;
+                if (factory)
+                    factory->release();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(classless.load(), 0);
+    IPluginFactory* fresh = getFactory();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->release(), 0u) << "a reference was left behind";
 }
 
 TEST_F(ModuleExports, EntryAndExitFunctionsAlwaysSucceed)
