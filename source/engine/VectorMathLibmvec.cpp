@@ -5,9 +5,9 @@
 // docs/performance.md, "Our own vector math").
 #include "engine/VectorMath.h"
 
-#include <immintrin.h>
+#include "engine/VectorKernelChoice.h"
 
-#include <string_view>
+#include <immintrin.h>
 
 extern "C"
 {
@@ -120,66 +120,35 @@ void powersSse2(const double* x, const double* y, double* z, std::size_t n)
     }
 }
 
-struct Kernels
-{
-    void (*sines)(const double*, double*, std::size_t);
-    void (*powersByLogarithm)(const double*, const double*, double*, std::size_t);
-    const char* name;
-};
-
-const Kernels kKernels[] = {
+const VectorKernels kKernels[] = {
     {sineAvx512, powersAvx512, "avx512"},
     {sineAvx2, powersAvx2, "avx2"},
     {sineSse2, powersSse2, "sse2"},
 };
 
-bool supports(std::string_view target)
-{
-    __builtin_cpu_init();
-    if (target == "avx512")
-        return __builtin_cpu_supports("avx512f");
-    if (target == "avx2")
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return target == "sse2";
-}
-
-const Kernels* chooseKernels()
-{
-    for (const Kernels& kernels : kKernels)
-        if (supports(kernels.name))
-            return &kernels;
-    return &kKernels[2];
-}
-
 // Chosen before any audio runs; changed afterwards only by selectVectorMathTarget.
-const Kernels* gKernels = chooseKernels();
+VectorKernelChoice gChoice(kKernels);
 
 } // namespace
 
 void sineOfEach(const double* x, double* y, std::size_t n)
 {
-    gKernels->sines(x, y, n);
+    gChoice.kernels().sines(x, y, n);
 }
 
 void powerByLogarithmOfEach(const double* x, const double* y, double* z, std::size_t n)
 {
-    gKernels->powersByLogarithm(x, y, z, n);
+    gChoice.kernels().powersByLogarithm(x, y, z, n);
 }
 
 const char* vectorMathTarget()
 {
-    return gKernels->name;
+    return gChoice.kernels().name;
 }
 
 bool selectVectorMathTarget(const char* name)
 {
-    for (const Kernels& kernels : kKernels)
-        if (std::string_view(kernels.name) == name && supports(name))
-        {
-            gKernels = &kernels;
-            return true;
-        }
-    return false;
+    return gChoice.select(name);
 }
 
 } // namespace zt

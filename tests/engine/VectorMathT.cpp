@@ -208,6 +208,19 @@ TEST(OurVectorMath, PowersOverTheCompensationsRangeAreWithinTwoUlp)
 
 // Lanes the kernels leave to libm, or answer without it, among ordinary ones in one
 // array, so that every position of a vector and of the ragged end meets them.
+// How far the C library's own sine may be from ours: within four ulp, except that the
+// Windows C runtime's sine loses about a dozen bits by 2^24 (its range reduction is
+// short of pi's bits), where ours keeps them.
+double libmSineTolerance(double x)
+{
+#if defined(_WIN32)
+    if (std::fabs(x) >= 0x1p20)
+        return 1e-13;
+#endif
+    (void)x;
+    return 4 * std::ldexp(1.0, -52);
+}
+
 TEST(OurVectorMath, SpecialLanesGetLibmsAnswerOrNaN)
 {
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -242,7 +255,7 @@ TEST(OurVectorMath, SpecialLanesGetLibmsAnswerOrNaN)
             else if (c.x == 0.0 || std::fabs(c.x) > 0x1p24)
                 EXPECT_TRUE(sameBits(y[at], std::sin(c.x))) << y[at];
             else
-                EXPECT_NEAR(y[at], std::sin(c.x), 4 * std::ldexp(1.0, -52));
+                EXPECT_NEAR(y[at], std::sin(c.x), libmSineTolerance(c.x));
             const double power = std::pow(c.x, c.exponent);
             EXPECT_TRUE(sameBits(z[at], power) || (std::isnan(z[at]) && std::isnan(power)))
                 << z[at] << " against " << power;

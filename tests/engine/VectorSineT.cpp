@@ -6,6 +6,8 @@
 #include "ExactRender.h"
 #include "RenderScenario.h"
 
+#include "UlpDistance.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,18 +21,6 @@ namespace zt {
 namespace {
 
 using test::Scenario;
-
-// Distance in representable floats (0: the same value; +0 and -0 count as equal).
-std::int64_t ulpDistance(float a, float b)
-{
-    const auto ordered = [](float x) {
-        std::int32_t bits;
-        std::memcpy(&bits, &x, sizeof bits);
-        return bits < 0 ? std::int64_t(INT32_MIN) - bits : std::int64_t(bits);
-    };
-    const std::int64_t d = ordered(a) - ordered(b);
-    return d < 0 ? -d : d;
-}
 
 // What a session's random records are overridden with.
 enum class Sound
@@ -97,7 +87,7 @@ TEST_P(VectorSineSession, FloatIsWithinOneUlpOfExactSines)
     for (std::size_t i = 0; i < exact.size(); ++i)
     {
         nonZero += exact[i] != 0.0f;
-        const std::int64_t d = ulpDistance(vector[i], exact[i]);
+        const std::int64_t d = ::test::ulpDistance(vector[i], exact[i]);
         if (d > worst)
         {
             worst = d;

@@ -3,6 +3,8 @@
 // Windows module, and the two files are compared sample by sample. They are to be
 // identical; where they are not, each sample may differ by at most one float ulp, the
 // bound that holds the default build to the exact one.
+#include "UlpDistance.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -59,18 +61,6 @@ std::vector<float> floatSamples(const fs::path& path)
         at = body + size + (size & 1);
     }
     return {};
-}
-
-// Distance in representable floats (0: the same value; +0 and -0 count as equal).
-std::int64_t ulpDistance(float a, float b)
-{
-    const auto ordered = [](float x) {
-        std::int32_t bits;
-        std::memcpy(&bits, &x, sizeof bits);
-        return bits < 0 ? std::int64_t(INT32_MIN) - bits : std::int64_t(bits);
-    };
-    const std::int64_t d = ordered(a) - ordered(b);
-    return d < 0 ? -d : d;
 }
 
 std::wstring wide(const std::string& utf8)
@@ -143,7 +133,7 @@ TEST(SameSound, EveryCaseRendersAsOnLinux)
         std::size_t differing = 0, sounding = 0;
         for (std::size_t i = 0; i < linux.size(); ++i)
         {
-            const std::int64_t d = ulpDistance(windows[i], linux[i]);
+            const std::int64_t d = test::ulpDistance(windows[i], linux[i]);
             differing += d != 0;
             sounding += std::fabs(linux[i]) > 1e-3f;
             worst = std::max(worst, d);
