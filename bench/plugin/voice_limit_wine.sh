@@ -7,5 +7,6 @@ set -euo pipefail
 build=${ZT_WINDOWS_BUILD:-$(dirname "$0")/../../build-windows}
 bundle=$(realpath "$1")
 shift
-# wine shows the Linux root as drive Z:.
-exec "$build/wine-run" "$build/bench/plugin/voice_limit.exe" "Z:${bundle//\//\\}" "$@"
+# wine shows the Linux root as drive Z:. The Windows C runtime ends lines with CR LF; the
+# CR would count as one more value (a zero) in the figures.
+"$build/wine-run" "$build/bench/plugin/voice_limit.exe" "Z:${bundle//\//\\}" "$@" | tr -d '\r'
