@@ -113,7 +113,10 @@ public:
         // The second is timed in slices and a typical slice stands for all of them (see
         // ThreadTimer): a moment in which the processor served something else must not
         // cost a whole session its voices. The chord's cost is the same in every slice.
-        constexpr unsigned kSlices = 8;
+        // A slice's work (a fraction of a millisecond) is shorter than the time a busy
+        // system's scheduler gives a thread at once, so that where only wall time can be
+        // had, some slices run undisturbed even when other programs keep every core busy.
+        constexpr unsigned kSlices = ThreadTimer::kMaxSlices;
         constexpr unsigned kChunk = 256; // frames per renderFrames, as a host's block
         ThreadTimer timer;
         unsigned frame = 0;

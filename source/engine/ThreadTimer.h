@@ -12,7 +12,7 @@ namespace zt {
 class ThreadTimer
 {
 public:
-    static constexpr unsigned kMaxSlices = 16;
+    static constexpr unsigned kMaxSlices = 32;
 
     void begin();
     void end();
