@@ -35,4 +35,7 @@ bash scripts/build-windows.sh build build-windows
 # its server ends with the stage.
 trap 'WINEPREFIX=$PWD/build-windows/wine-prefix wineserver -k 2>/dev/null || true' EXIT
 (cd build-windows && ctest --output-on-failure -j"$jobs")
+# The exact build (every oscillator's sine from the C library) builds for Windows too.
+bash scripts/build-windows.sh build build-windows-exact -DZT_EXACT_SINE=ON \
+    -DZT_BUILD_TESTS=OFF -DZT_BUILD_BENCH=OFF
 echo "Windows stage: $((SECONDS - windows_started)) s"
