@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/RenderLanes.h"
+#include "engine/ScalarPower.h"
 #include "engine/VectorMath.h"
 
 #include <chrono>
@@ -34,8 +35,8 @@
 namespace zt {
 
 // Ratio of one equal-tempered semitone. Computed once when the module loads so that
-// every note and pitch factor derives from the very same bits.
-inline const double kSemitoneRatio = std::pow(2.0, 1.0 / 12.0);
+// every note and pitch factor derives from the very same bits, on every platform.
+inline const double kSemitoneRatio = scalarPower(2.0, 1.0 / 12.0);
 
 inline constexpr double kPi = 3.141592653589793;
 inline constexpr double kTwoPi = 6.283185307179586;
@@ -83,6 +84,22 @@ inline void libmPowers(const double* x, const double* y, double* z, std::size_t 
         z[i] = std::pow(x[i], y[i]);
 }
 
+inline double libmPower(double x, double y) { return std::pow(x, y); }
+
+// The power of the loudness compensations (Oscilator::compensation and its lanes). The
+// default build takes ours, the same bits on every platform. The exact build takes libm's:
+// under frequency modulation it takes one for every oscillator and sample, where ours
+// costs about ten times as much; its output is the same on every machine of one platform
+// (its sines are libm's too), not across platforms. Any thread; no allocation, no lock.
+inline double compensationPower(double x, double y)
+{
+#ifdef ZT_EXACT_SINE
+    return std::pow(x, y);
+#else
+    return scalarPower(x, y);
+#endif
+}
+
 // Whether the per-sample arithmetic multiplies by reciprocals kept beside the periods
 // instead of dividing (see Oscilator). The default build does: a division waits many
 // times longer than a multiplication, and it ran three times per oscillator and sample.
@@ -107,9 +124,9 @@ inline double vectorSine(double x)
 // under frequency modulation, and the arithmetic, as this build evaluates them in the
 // lane kernel.
 #ifdef ZT_EXACT_SINE
-inline constexpr LaneMath kLaneMath{libmSines, libmPowers, false};
+inline constexpr LaneMath kLaneMath{libmSines, libmPowers, libmPower, false};
 #else
-inline constexpr LaneMath kLaneMath{sineOfEach, powerByLogarithmOfEach, true};
+inline constexpr LaneMath kLaneMath{sineOfEach, powerByLogarithmOfEach, scalarPower, true};
 #endif
 
 } // namespace ZT_SINE_VARIANT

@@ -142,7 +142,7 @@ private:
     double halvingFactor(std::uint16_t milliseconds) const
     {
         const std::uint32_t samples = toSamples(milliseconds);
-        return samples == 0 ? 0.0 : std::pow(0.5, 1.0 / samples);
+        return samples == 0 ? 0.0 : scalarPower(0.5, 1.0 / samples);
     }
 };
 

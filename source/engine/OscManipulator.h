@@ -65,7 +65,7 @@ public:
     void configureFrequency(const FmParameters& fm, double layerFrequency)
     {
         setFrequency(fm.relative ? layerFrequency * fm.frequency : fm.frequency);
-        const double b = std::pow(kSemitoneRatio, fm.range) - 1.0;
+        const double b = scalarPower(kSemitoneRatio, fm.range) - 1.0;
         oscillator.targetMin = -b;
         oscillator.targetMax = b;
         oscillator.scale = 2.0 * b / (oscillator.sourceMax - oscillator.sourceMin);

@@ -352,7 +352,7 @@ private:
     double compensationFrequency = 0.0;
     double compensationExponent = 0.0;
     double compensationValue = 1.0;
-    double exponentOf440 = 1.0; // pow(440, compensationExponent)
+    double exponentOf440 = 1.0; // compensationPower(440, compensationExponent)
 
     ZT_COLD double compensation()
     {
@@ -361,7 +361,7 @@ private:
         if (frequency != compensationFrequency)
         {
             compensationFrequency = frequency;
-            compensationValue = exponentOf440 / std::pow(frequency, levelExponent);
+            compensationValue = exponentOf440 / compensationPower(frequency, levelExponent);
         }
         return compensationValue;
     }
@@ -396,14 +396,15 @@ private:
             changeCompensationExponent();
         plainCompensationFrequency = plainFrequency;
         plainCompensationExponent = levelExponent;
-        plainCompensation =
-            plainFrequency > 0.0 ? exponentOf440 / std::pow(plainFrequency, levelExponent) : 0.0;
+        plainCompensation = plainFrequency > 0.0
+                                ? exponentOf440 / compensationPower(plainFrequency, levelExponent)
+                                : 0.0;
     }
 
     ZT_COLD void changeCompensationExponent()
     {
         compensationExponent = levelExponent;
-        exponentOf440 = std::pow(440.0, levelExponent);
+        exponentOf440 = compensationPower(440.0, levelExponent);
         compensationFrequency = 0.0;
     }
 

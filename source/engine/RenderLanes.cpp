@@ -519,12 +519,12 @@ void retune(RenderLanes& s, Scratch<T>& w, Plane plane)
     }
 }
 
-// The loudness compensation of oscillator o at frequency hz with libm's pow, as
-// Oscilator::compensation caches it.
-inline void compensateWithLibm(RenderLanes& s, unsigned o, double hz)
+// The loudness compensation of oscillator o at frequency hz, as Oscilator::compensation
+// caches it.
+inline void compensateAt(RenderLanes& s, unsigned o, double hz, const LaneMath& math)
 {
     s.compensationFrequency[o] = hz;
-    s.compensationValue[o] = s.exponentOf440[o] / std::pow(hz, s.levelExponent[o]);
+    s.compensationValue[o] = s.exponentOf440[o] / math.power(hz, s.levelExponent[o]);
 }
 
 // Each oscillator's frequency under this frame's FM into w.powerBase, and whether its
@@ -724,7 +724,7 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
 {
     // Amplitude modulation and envelope: the levels at the frequency before this frame's
     // frequency modulation. A compensation not cached for it is rare (a frequency just
-    // set): libm, as Oscilator::compensation.
+    // set): math.power, as Oscilator::compensation.
     if (s.anyExponent)
     {
         const unsigned n = s.oscillatorCount;
@@ -743,7 +743,7 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
             for (unsigned o = 0; o < n; ++o)
                 if (changed[o] != 0 && e[o] != 0.0 && frequency[o] != 0.0 &&
                     frequency[o] != compensationFrequency[o])
-                    compensateWithLibm(s, o, frequency[o]);
+                    compensateAt(s, o, frequency[o], math);
     }
     else if constexpr (DivisionFree)
     {

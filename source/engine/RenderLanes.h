@@ -14,6 +14,9 @@ struct LaneMath
 {
     void (*sines)(const double* x, double* y, std::size_t n);
     void (*powers)(const double* x, const double* y, double* z, std::size_t n);
+    // One power: a compensation at a frequency just set, as Oscilator::compensation
+    // takes it.
+    double (*power)(double x, double y);
     // The default build's arithmetic (see Oscilator): reciprocals instead of divisions
     // where a value only reaches the output, the same bits without dividing where it
     // carries on, and the compensations under FM as the plain frequency's times a power

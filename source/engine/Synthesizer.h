@@ -104,7 +104,7 @@ public:
         sub.setPhase(s.phase);
         sub.amplitude = s.volume * amplitude;
         sub.updateLevel();
-        subPitchFactor[k] = std::pow(kSemitoneRatio, s.pitch);
+        subPitchFactor[k] = scalarPower(kSemitoneRatio, s.pitch);
         sub.setFrequency(subPitchFactor[k] * frequency);
     }
 

@@ -46,7 +46,7 @@ TEST(EnvelopeT, StageBoundariesFollowWholeSampleCounts)
     EXPECT_EQ(l[882], 1.0);
     EXPECT_EQ(l[883], 1.0 - 0.5 / 442);
     EXPECT_NEAR(l[1322], 0.50226, 1e-5);
-    EXPECT_EQ(l[1323], l[1322] * std::pow(0.5, 1.0 / 44100));
+    EXPECT_EQ(l[1323], l[1322] * scalarPower(0.5, 1.0 / 44100));
     EXPECT_TRUE(envelope.gate);
 }
 
@@ -62,7 +62,7 @@ struct ZeroStageCase
 
 TEST(EnvelopeT, ZeroLengthStages)
 {
-    const double sustainOneSecond = std::pow(0.5, 1.0 / 44100);
+    const double sustainOneSecond = scalarPower(0.5, 1.0 / 44100);
     const ZeroStageCase cases[] = {
         {"all times zero", envelopeSettings(0, 0.3, 0, 0, 0.5, 0, 0), {{0, 1.0}, {1, 0.0}}, false},
         {"no delay",
@@ -154,7 +154,7 @@ TEST(EnvelopeT, TimesConvertToSamplesWithoutOverflow)
         Envelope envelope;
         envelope.configure(24, c.rate, envelopeSettings(c.ms, 0.0, 0, 0, 1.0, c.ms, 0));
         EXPECT_EQ(envelope.delayEnd, c.samples);
-        EXPECT_EQ(envelope.sustainFactor, c.samples == 0 ? 0.0 : std::pow(0.5, 1.0 / c.samples));
+        EXPECT_EQ(envelope.sustainFactor, c.samples == 0 ? 0.0 : scalarPower(0.5, 1.0 / c.samples));
     }
 }
 

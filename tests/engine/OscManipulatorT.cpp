@@ -78,7 +78,7 @@ TYPED_TEST(OscManipulatorT, FrequencyModulationReachesExactlyPlusMinusRange)
         SCOPED_TRACE(range);
         auto modulator = TestFixture::make();
         modulator.configureFrequency({Square, 1000.0, false, range}, 0.0);
-        const double b = std::pow(kSemitoneRatio, range) - 1.0;
+        const double b = scalarPower(kSemitoneRatio, range) - 1.0;
         const auto [low, high] = TestFixture::range(modulator);
         EXPECT_EQ(low, -b);
         EXPECT_EQ(high, b);

@@ -43,7 +43,7 @@ TYPED_TEST(SynthesizerT, SumsMainAndSubOscillatorsPerSampleInSampleType)
     layer.start();
     // Twelve semitone ratios are a hair over 2: the sub's cycle is 49.99999999999999
     // samples, and each wrap carries that fraction into the next cycle.
-    const double subPeriod = kRate / (std::pow(kSemitoneRatio, 12.0) * 441.0);
+    const double subPeriod = kRate / (scalarPower(kSemitoneRatio, 12.0) * 441.0);
     double subPosition = 0.0;
     for (int j = 0; j < 150; ++j)
     {
@@ -66,7 +66,7 @@ TYPED_TEST(SynthesizerT, FrequencyModulationFactors)
     layer.setSubOscillator(1, {0.0, 0.0, 5.0});
     const double range = 7.0;
     layer.setFrequencyModulation({Square, 1000.0, false, range});
-    const double b = std::pow(kSemitoneRatio, range) - 1.0;
+    const double b = scalarPower(kSemitoneRatio, range) - 1.0;
     const double mutedFrequency = layer.subOscillators[1].frequency;
     layer.start();
     for (int j = 0; j < 44; ++j)
@@ -75,7 +75,7 @@ TYPED_TEST(SynthesizerT, FrequencyModulationFactors)
         const double factor = j < 22.05 ? 1.0 + b : 1.0 / (1.0 - -b);
         ASSERT_EQ(layer.mainOscillator.frequency, factor * 441.0) << j;
         ASSERT_EQ(layer.subOscillators[0].frequency,
-                  std::pow(kSemitoneRatio, 12.0) * (factor * 441.0));
+                  scalarPower(kSemitoneRatio, 12.0) * (factor * 441.0));
         ASSERT_EQ(layer.subOscillators[1].frequency, mutedFrequency);
     }
     // setFrequency brings the plain frequency back.
