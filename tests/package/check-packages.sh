@@ -3,12 +3,13 @@
 # into a private folder: the Debian package's control data, contents and lintian's
 # verdict, the package unpacked and played from there, its manual page, and the portable
 # archive unpacked into a private home the way its INSTALL text says.
-#   check-packages.sh BUILD_DIR SOURCE_DIR VERSION
+#   check-packages.sh BUILD_DIR SOURCE_DIR VERSION CLASS_VERSION
 set -euo pipefail
 
 build=$(realpath "$1")
 source=$(realpath "$2")
 version=$3
+class_version=$4 # the VST 3 classes': the release and a build number
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -136,7 +137,8 @@ LV2_PATH="$root/usr/lib/lv2" lv2info urn:ventrik:ztsynth >"$work/lv2info.log" 2>
 # The version as hosts read it without loading the modules: moduleinfo.json, and the LV2
 # manifest's pair, both even (LV2's mark of a release) and the minor one not zero.
 moduleinfo="$root/usr/lib/vst3/ztSynth.vst3/Contents/Resources/moduleinfo.json"
-grep -qF "\"Version\": \"$version\"" "$moduleinfo" || fail "moduleinfo.json: not version $version"
+grep -qF "\"Version\": \"$class_version\"" "$moduleinfo" ||
+    fail "moduleinfo.json: not version $class_version"
 manifest="$root/usr/lib/lv2/ztSynth.lv2/manifest.ttl"
 minor=$(sed -n 's/.*lv2:minorVersion \([0-9]*\).*/\1/p' "$manifest")
 micro=$(sed -n 's/.*lv2:microVersion \([0-9]*\).*/\1/p' "$manifest")
