@@ -19,8 +19,14 @@ background jack_midiseq zt-seq 24000 0 45 12000 >/dev/null 2>&1
     printf 'master_volume = 50\n'
     jack_connect zt-seq:out zt-smoke:midi_in >"$work/connect.log" 2>&1 || touch "$work/unconnected"
     sleep 1.2
-    printf 'controls\nmonitors\n'
-    sleep 0.3
+    printf 'controls\n'
+    # The meters show the last block's level, and the note sounds for half of each half
+    # second: readings across one whole cycle, so that one falls while it sounds.
+    for _ in 1 2 3 4 5 6; do
+        printf 'monitors\n'
+        sleep 0.1
+    done
+    sleep 0.1
 } | timeout 30 stdbuf -oL jalv -x -n zt-smoke "$uri" >"$work/jalv.out" 2>&1 ||
     fail "jalv exited with $?"
 
@@ -44,5 +50,6 @@ value() { grep -E "^(> )*$1 = " "$out" | tail -1 | sed 's/.* = //'; }
 awk -v v="$(value max_voices)" 'BEGIN { exit !(v >= 1 && v <= 16) }' ||
     fail "max_voices is $(value max_voices)"
 [ ! -e "$work/unconnected" ] || fail "the sequencer could not be connected: $(cat "$work/connect.log")"
-awk -v v="$(value vuppml)" 'BEGIN { exit !(v > 0) }' || fail "no level after notes: vuppml $(value vuppml)"
-echo "jalv loaded $uri, listed $(wc -w <<<"$symbols") controls and played"
+loudest=$(grep -E "^(> )*vuppml = " "$out" | sed 's/.* = //' | sort -g | tail -1)
+awk -v v="$loudest" 'BEGIN { exit !(v > 0) }' || fail "no level after notes: vuppml at most $loudest"
+echo "jalv loaded $uri, listed $(wc -w <<<"$symbols") controls and played (level up to $loudest)"
