@@ -35,12 +35,14 @@ abc2midi "$out/changes.abc" -o "$out/changes.mid" >/dev/null
 preset=$(find "$presets" -name '*.vstpreset' | sort | head -1)
 [ -n "$preset" ] || { echo "no factory preset in $presets" >&2; exit 1; }
 
-# name, then zthost render's arguments after the bundle.
+# name, then zthost render's arguments after the bundle. Phrases that keep within the 16
+# voices: once a note must steal a voice, the one released earliest by the millisecond
+# clock goes, and an offline render's clock readings differ from run to run.
 {
-    printf 'demo\t--rate\t48000\n'
-    printf 'demo-64bit\t--rate\t44100\t--precision\t64\n'
+    printf 'tune\t%s\t--rate\t48000\n' "$out/changes.mid"
+    printf 'tune-64bit\t%s\t--rate\t44100\t--precision\t64\n' "$out/changes.mid"
+    printf 'tune-96k-odd-blocks\t%s\t--rate\t96000\t--block\t100\n' "$out/changes.mid"
     printf 'preset\t--rate\t48000\t--preset\t%s\n' "$preset"
-    printf 'changes\t%s\t--rate\t96000\t--block\t100\n' "$out/changes.mid"
 } > "$out/cases.tsv"
 
 while IFS=$'\t' read -r -a fields; do
