@@ -33,3 +33,16 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                      WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+
+# XmlLite (the UI description, preset meta info) ships with Windows; mingw-w64 has its
+# header but no import library, so one is made from the list of its exports.
+set(ZT_XMLLITE_LIB ${CMAKE_BINARY_DIR}/libxmllite.a)
+add_custom_command(OUTPUT ${ZT_XMLLITE_LIB}
+    COMMAND ${CMAKE_DLLTOOL} -d ${CMAKE_CURRENT_LIST_DIR}/xmllite.def -l ${ZT_XMLLITE_LIB}
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/xmllite.def
+    COMMENT "Making XmlLite's import library"
+    VERBATIM)
+add_custom_target(zt_xmllite_importlib DEPENDS ${ZT_XMLLITE_LIB})
+add_library(zt_xmllite INTERFACE)
+target_link_libraries(zt_xmllite INTERFACE ${ZT_XMLLITE_LIB} shlwapi)
+add_dependencies(zt_xmllite zt_xmllite_importlib)

@@ -1,25 +1,24 @@
 #include "vstgui/lib/cbitmap.h"
 
-#include <cairo.h>
+#include "vstgui/lib/platform/iplatformfactory.h"
 
 namespace VSTGUI {
 
-CBitmap::CBitmap(const std::string& path)
+CBitmap::CBitmap(std::unique_ptr<IPlatformBitmap> image)
+    : platformBitmap(std::move(image)), size(platformBitmap->getSize())
 {
-    cairo_surface_t* loaded = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(loaded) != CAIRO_STATUS_SUCCESS)
-    {
-        cairo_surface_destroy(loaded);
-        return;
-    }
-    surface = loaded;
-    size = CPoint(cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
 }
 
-CBitmap::~CBitmap()
+CBitmap::~CBitmap() = default;
+
+CBitmap* CBitmap::fromResource(const std::string& name, std::string& error)
 {
-    if (surface)
-        cairo_surface_destroy(surface);
+    const IPlatformFactory& factory = getPlatformFactory();
+    std::vector<std::uint8_t> bytes;
+    if (!factory.readResource(name, ResourceType::kPNG, bytes, error))
+        return nullptr;
+    std::unique_ptr<IPlatformBitmap> image = factory.createBitmap(bytes, error);
+    return image ? new CBitmap(std::move(image)) : nullptr;
 }
 
 } // namespace VSTGUI

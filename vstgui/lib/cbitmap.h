@@ -1,30 +1,33 @@
-// A PNG image, decoded once into a cairo image surface. A tRNS colour key in the file
-// becomes alpha 0, so keyed-out pixels let the background show through.
+// A PNG image of the plug-in's resources, decoded once by the platform. A tRNS colour
+// key in the file becomes alpha 0, so keyed-out pixels let the background show through.
 #pragma once
 
 #include "vstgui/lib/crect.h"
+#include "vstgui/lib/platform/iplatformbitmap.h"
 
+#include <memory>
 #include <string>
-
-typedef struct _cairo_surface cairo_surface_t;
 
 namespace VSTGUI {
 
 class CBitmap : public CBaseObject
 {
 public:
-    // Loads the file; isLoaded() says whether that worked.
-    explicit CBitmap(const std::string& path);
+    // Takes the platform's decoded image.
+    explicit CBitmap(std::unique_ptr<IPlatformBitmap> image);
     ~CBitmap() override;
 
-    bool isLoaded() const { return surface != nullptr; }
+    // Reads and decodes the resource of that name; null, with the reason in error,
+    // when it is missing or no PNG.
+    static CBitmap* fromResource(const std::string& name, std::string& error);
+
     CPoint getSize() const { return size; }
     CCoord getWidth() const { return size.x; }
     CCoord getHeight() const { return size.y; }
-    cairo_surface_t* getSurface() const { return surface; }
+    IPlatformBitmap* getPlatformBitmap() const { return platformBitmap.get(); }
 
 private:
-    cairo_surface_t* surface = nullptr;
+    std::unique_ptr<IPlatformBitmap> platformBitmap;
     CPoint size;
 };
 

@@ -1,11 +1,8 @@
 #include "vstgui/lib/cframe.h"
 
-#include "vstgui/platform/linux/x11frame.h"
-
-#include <cairo.h>
+#include "vstgui/lib/platform/iplatformfactory.h"
 
 #include <cmath>
-#include <iostream>
 
 namespace VSTGUI {
 
@@ -37,12 +34,7 @@ bool CFrame::open(void* parent, PlatformType type, IPlatformFrameConfig* config)
 {
     if (platformFrame)
         return true;
-    if (type != PlatformType::kX11EmbedWindowID && type != PlatformType::kDefaultNative)
-    {
-        std::cerr << "ztSynth editor: only X11 window embedding is supported\n";
-        return false;
-    }
-    platformFrame = X11::Frame::create(this, parent, config);
+    platformFrame = getPlatformFactory().createFrame(this, parent, type, config);
     if (!platformFrame)
         return false;
     invalid();
@@ -114,9 +106,8 @@ std::vector<CRect> CFrame::takeDirtyRects()
     return result;
 }
 
-void CFrame::drawToSurface(cairo_surface_t* surface, const CRect& r)
+void CFrame::drawToContext(CDrawContext& context, const CRect& r)
 {
-    CDrawContext context(surface, scaleFactor);
     // At a fractional scale the area grows to whole surface pixels: a clip through the
     // middle of a pixel would blend the new drawing into the old at its edges.
     const double s = scaleFactor;
@@ -127,7 +118,29 @@ void CFrame::drawToSurface(cairo_surface_t* surface, const CRect& r)
     if (overlay->isVisible() && overlay->getNbViews() > 0)
         overlay->drawRect(&context, area);
     context.popClip();
-    cairo_surface_flush(surface);
+}
+
+namespace {
+// Where copied text goes when no system clipboard takes it.
+std::string& processClipboard()
+{
+    static std::string text;
+    return text;
+}
+} // namespace
+
+void CFrame::setClipboardText(const std::string& utf8)
+{
+    const bool system = platformFrame && platformFrame->setClipboardText(utf8);
+    processClipboard() = system ? std::string() : utf8;
+}
+
+std::string CFrame::getClipboardText() const
+{
+    std::string text;
+    if (platformFrame && platformFrame->getClipboardText(text))
+        return text;
+    return processClipboard();
 }
 
 void CFrame::setFocusView(CView* view)

@@ -4,14 +4,13 @@
 #pragma once
 
 #include "vstgui/lib/cviewcontainer.h"
+#include "vstgui/lib/platform/iplatformframe.h"
 #include "vstgui/lib/vstguieditorinterface.h"
 
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
-
-typedef struct _cairo_surface cairo_surface_t;
 
 namespace VSTGUI {
 
@@ -43,31 +42,6 @@ public:
     virtual int32_t onKeyUp(const VstKeyCode& key, CFrame* frame) = 0;
 };
 
-// The window a frame is shown in; made by the platform layer on open.
-class IPlatformFrame
-{
-public:
-    virtual ~IPlatformFrame() = default;
-    // Unregisters from the host, destroys the window and lets go of the display.
-    virtual void close() = 0;
-    // Where the pointer is, in frame coordinates; false when it cannot be told.
-    virtual bool getCurrentMousePosition(CPoint& where) const = 0;
-    // The window becomes scale times the frame's size, and so do its pixels.
-    virtual void setScaleFactor(double scale) = 0;
-};
-
-// What the platform layer needs to open a frame in a host's window.
-struct IPlatformFrameConfig
-{
-    virtual ~IPlatformFrameConfig() = default;
-};
-
-enum class PlatformType
-{
-    kDefaultNative,
-    kX11EmbedWindowID,
-};
-
 class CFrame : public CViewContainer
 {
 public:
@@ -76,7 +50,7 @@ public:
 
     // Opens a child window of parent. False, with the reason on stderr, when there is
     // no display or the platform cannot embed. Without open() the frame still draws
-    // (drawToSurface), which is what tests and screenshots use.
+    // (drawToContext), which is what tests and screenshots use.
     bool open(void* parent, PlatformType type, IPlatformFrameConfig* config);
     void close();
     bool isOpen() const { return platformFrame != nullptr; }
@@ -96,9 +70,14 @@ public:
     bool hasDirtyRects() const { return !dirtyRects.empty(); }
     // Takes the collected rectangles (merged where they overlap), leaving none.
     std::vector<CRect> takeDirtyRects();
-    // Draws the part r of the whole tree, overlays included, into an ARGB32 surface
-    // of the frame's size times the scale factor.
-    void drawToSurface(cairo_surface_t* surface, const CRect& r);
+    // Draws the part r of the whole tree, overlays included, into a context on a
+    // surface of the frame's size times the scale factor.
+    void drawToContext(CDrawContext& context, const CRect& r);
+
+    // Text for other programs and from them, through the window's system clipboard;
+    // without a window, or when the system has none, kept within this process.
+    void setClipboardText(const std::string& utf8);
+    std::string getClipboardText() const;
 
     // The view that receives keys; null for none. The former focus view is told first
     // (a text field commits what was typed).

@@ -2,7 +2,6 @@
 
 #include "vstgui/lib/controls/ctextedit.h"
 #include "vstgui/plugin-bindings/parameterchangelistener.h"
-#include "vstgui/platform/linux/x11platform.h"
 
 #include "base/source/updatehandler.h"
 #include "public.sdk/source/vst/utility/stringconvert.h"
@@ -16,21 +15,10 @@ namespace VSTGUI {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace {
-
-std::string descriptionPath(const std::string& xmlFile)
-{
-    if (!xmlFile.empty() && xmlFile[0] == '/')
-        return xmlFile;
-    return X11::getResourcePath() + "/" + xmlFile;
-}
-
-} // namespace
-
 VST3Editor::VST3Editor(EditController* controller, const std::string& name,
                        const std::string& xmlFile)
     : VSTGUIEditor(controller), templateName(name),
-      description(std::make_unique<UIDescription>(descriptionPath(xmlFile)))
+      description(std::make_unique<UIDescription>(xmlFile))
 {
     // Parameters reach their dependents only through the update handler: without one,
     // changed() reaches nobody and the controls would never follow the controller.

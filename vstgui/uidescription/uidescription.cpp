@@ -3,7 +3,7 @@
 #include "vstgui/lib/cviewcontainer.h"
 #include "vstgui/uidescription/uiviewfactory.h"
 
-#include <expat.h>
+#include "vstgui/lib/platform/iplatformfactory.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,54 +30,63 @@ bool isSectionName(const std::string& name)
     return false;
 }
 
-struct ParseState
+// Builds the node tree from the reader's elements, checking the structure the
+// loader understands as it goes.
+class TreeBuilder : public IXmlContentHandler
 {
+public:
     std::unique_ptr<UINode> root;
-    std::vector<UINode*> stack;
-    std::string error;
-    XML_Parser parser = nullptr;
 
-    void fail(const std::string& message)
+    bool startElement(const std::string& name, const Attributes& attributes,
+                      std::string& error) override
     {
-        if (error.empty())
-            error = message + " (line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ")";
-        XML_StopParser(parser, XML_FALSE);
+        auto node = std::make_unique<UINode>();
+        node->name = name;
+        for (const auto& [key, value] : attributes)
+            node->attributes.setAttribute(key, value);
+
+        if (stack.empty())
+        {
+            if (node->name != kRootName)
+            {
+                error = "the root element is <" + node->name + ">, not <" + kRootName + ">";
+                return false;
+            }
+            root = std::move(node);
+            stack.push_back(root.get());
+            return true;
+        }
+        if (stack.size() == 1 && !isSectionName(node->name))
+        {
+            error = "unknown section <" + node->name + ">";
+            return false;
+        }
+        UINode* parent = stack.back();
+        parent->children.push_back(std::move(node));
+        stack.push_back(parent->children.back().get());
+        return true;
     }
+
+    void endElement(const std::string&) override
+    {
+        if (!stack.empty())
+            stack.pop_back();
+    }
+
+private:
+    std::vector<UINode*> stack;
 };
 
-void XMLCALL startElement(void* userData, const XML_Char* name, const XML_Char** attributes)
+bool isAbsolutePath(const std::string& path)
 {
-    auto& state = *static_cast<ParseState*>(userData);
-    auto node = std::make_unique<UINode>();
-    node->name = name;
-    for (const XML_Char** a = attributes; a[0]; a += 2)
-        node->attributes.setAttribute(a[0], a[1]);
-
-    if (state.stack.empty())
-    {
-        if (node->name != kRootName)
-            return state.fail("the root element is <" + node->name + ">, not <" + kRootName + ">");
-        state.root = std::move(node);
-        state.stack.push_back(state.root.get());
-        return;
-    }
-    if (state.stack.size() == 1 && !isSectionName(node->name))
-        return state.fail("unknown section <" + node->name + ">");
-    UINode* parent = state.stack.back();
-    parent->children.push_back(std::move(node));
-    state.stack.push_back(parent->children.back().get());
-}
-
-void XMLCALL endElement(void* userData, const XML_Char*)
-{
-    auto& state = *static_cast<ParseState*>(userData);
-    if (!state.stack.empty())
-        state.stack.pop_back();
+    // "/..." here; "C:\\..." or "\\\\server\\..." on Windows.
+    return (!path.empty() && (path[0] == '/' || path[0] == '\\')) ||
+           (path.size() > 2 && path[1] == ':' && (path[2] == '\\' || path[2] == '/'));
 }
 
 std::string folderOf(const std::string& path)
 {
-    const auto slash = path.rfind('/');
+    const auto slash = path.find_last_of("/\\");
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
@@ -138,33 +147,23 @@ UIDescription::~UIDescription()
 
 bool UIDescription::parse()
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    const IPlatformFactory& factory = getPlatformFactory();
+    std::vector<std::uint8_t> text;
+    std::string error;
+    if (!factory.readResource(path, ResourceType::kData, text, error))
     {
-        reportProblem("cannot read the UI description '" + path + "'");
+        reportProblem("cannot read the UI description '" + path + "': " + error);
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
-
-    ParseState state;
-    state.parser = XML_ParserCreate("UTF-8");
-    XML_SetUserData(state.parser, &state);
-    XML_SetElementHandler(state.parser, startElement, endElement);
-    const XML_Status status =
-        XML_Parse(state.parser, text.data(), static_cast<int>(text.size()), XML_TRUE);
-    if (status != XML_STATUS_OK && state.error.empty())
-        state.error = std::string(XML_ErrorString(XML_GetErrorCode(state.parser))) + " (line " +
-                      std::to_string(XML_GetCurrentLineNumber(state.parser)) + ")";
-    XML_ParserFree(state.parser);
-
-    if (!state.error.empty() || !state.root)
+    TreeBuilder tree;
+    const bool parsed = factory.parseXml(text, tree, error);
+    if (!parsed || !tree.root)
     {
         reportProblem("the UI description '" + path + "' is not valid: " +
-                      (state.error.empty() ? std::string("empty document") : state.error));
+                      (parsed ? std::string("empty document") : error));
         return false;
     }
-    root = std::move(state.root);
+    root = std::move(tree.root);
     return collectResources();
 }
 
@@ -293,14 +292,14 @@ CBitmap* UIDescription::getBitmap(const std::string& name) const
         reportProblem("unknown bitmap '" + name + "'");
         return nullptr;
     }
-    const std::string file = folderOf(path) + "/" + entry->second;
-    auto* bitmap = new CBitmap(file);
-    if (!bitmap->isLoaded())
-    {
-        reportProblem("cannot load bitmap '" + name + "' from '" + file + "'");
-        bitmap->forget();
-        bitmap = nullptr;
-    }
+    // Bitmaps are resources beside the description: named as it names them, or, for a
+    // description read from a file of its own, files in its folder.
+    const std::string file =
+        isAbsolutePath(path) ? folderOf(path) + "/" + entry->second : entry->second;
+    std::string error;
+    CBitmap* bitmap = CBitmap::fromResource(file, error);
+    if (!bitmap)
+        reportProblem("cannot load bitmap '" + name + "' from '" + file + "': " + error);
     bitmapCache[name] = bitmap;
     return bitmap;
 }

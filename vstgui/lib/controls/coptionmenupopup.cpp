@@ -1,8 +1,7 @@
 #include "vstgui/lib/controls/coptionmenupopup.h"
 
 #include "vstgui/lib/cframe.h"
-
-#include <cairo.h>
+#include "vstgui/lib/platform/iplatformfactory.h"
 
 #include <algorithm>
 
@@ -33,15 +32,14 @@ COptionMenuPopup::COptionMenuPopup(COptionMenu* m) : CView(CRect()), menu(m)
     setTransparency(true);
 
     // As wide as the menu, or as its widest entry needs.
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     CCoord width = menu->getWidth();
     {
-        CDrawContext measure(scratch);
-        measure.setFont(listFont());
+        const std::unique_ptr<COffscreenContext> measure =
+            getPlatformFactory().createOffscreenContext(CPoint(1, 1), 1.0);
+        measure->setFont(listFont());
         for (int32_t i = 0; i < menu->getNbEntries(); ++i)
-            width = std::max(width, measure.getStringWidth(menu->getEntry(i)) + 2 * kTextInset);
+            width = std::max(width, measure->getStringWidth(menu->getEntry(i)) + 2 * kTextInset);
     }
-    cairo_surface_destroy(scratch);
 
     const CRect anchor = menu->getFrameRect();
     const CCoord height = menu->getNbEntries() * kRowHeight;

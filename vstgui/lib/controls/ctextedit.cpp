@@ -61,13 +61,18 @@ std::string utf8Of(int32_t c)
 // The colours of the text being typed: the selection behind it, the caret after it.
 constexpr CColor kSelectionColor(110, 150, 230, 160);
 
-// What Ctrl+C and Ctrl+X put aside for Ctrl+V: shared by every field of the process.
-// The X selection would need the display connection's event loop to answer other
-// programs' requests; values are copied between our own fields.
-std::string& clipboard()
+// A one-line field takes the first line of pasted text, without control characters.
+std::string singleLine(const std::string& utf8)
 {
-    static std::string text;
-    return text;
+    std::string line;
+    for (const char c : utf8)
+    {
+        if (c == '\r' || c == '\n')
+            break;
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
+            line += c;
+    }
+    return line;
 }
 
 } // namespace
@@ -193,17 +198,20 @@ int32_t CTextEdit::onKeyDown(VstKeyCode& key)
                 break;
             case 'c':
             case 'C':
-                if (from != to)
-                    clipboard() = editText.substr(from, to - from);
+                if (from != to && getFrame())
+                    getFrame()->setClipboardText(editText.substr(from, to - from));
                 break;
             case 'x':
             case 'X':
-                if (from != to)
-                    clipboard() = editText.substr(from, to - from);
+                if (from != to && getFrame())
+                    getFrame()->setClipboardText(editText.substr(from, to - from));
                 replaceSelection("");
                 break;
             case 'v':
-            case 'V': replaceSelection(clipboard()); break;
+            case 'V':
+                if (getFrame())
+                    replaceSelection(singleLine(getFrame()->getClipboardText()));
+                break;
             default: return -1;
             }
         }

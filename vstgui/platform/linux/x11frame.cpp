@@ -1,16 +1,22 @@
 #include "vstgui/platform/linux/x11frame.h"
 
+#include "vstgui/platform/linux/cairodrawcontext.h"
 #include "vstgui/platform/linux/x11keys.h"
+#include "vstgui/platform/linux/x11timer.h"
 
 #include <cairo.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -27,6 +33,8 @@ constexpr std::uint32_t kXEmbedMapped = 1 << 0;
 constexpr char kTitle[] = "ZT Analog Synthesizer";
 // A PutImage request's fixed part, before the pixels.
 constexpr std::size_t kPutImageHeaderBytes = 24;
+// How long a paste waits for the program that owns the clipboard to hand its text over.
+constexpr int kClipboardWaitMs = 500;
 
 // xcb hands out replies, events and errors in malloc'd memory.
 struct FreeDeleter
@@ -53,13 +61,18 @@ enum Atom
     kWmDeleteWindow,
     kNetWmName,
     kUtf8String,
+    kClipboard,
+    kTargets,
+    kText,
+    kPasteProperty,
     kAtomCount
 };
 
 std::array<xcb_atom_t, kAtomCount> internAtoms(xcb_connection_t* connection)
 {
     static const char* const kNames[kAtomCount] = {
-        "_XEMBED_INFO", "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING"};
+        "_XEMBED_INFO", "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING",
+        "CLIPBOARD",    "TARGETS",      "TEXT",             "ZT_PASTE"};
     std::array<xcb_intern_atom_cookie_t, kAtomCount> cookies{};
     for (int i = 0; i < kAtomCount; ++i)
         cookies[i] = xcb_intern_atom(connection, 0,
@@ -79,7 +92,7 @@ const Event& as(const xcb_generic_event_t& event)
     return reinterpret_cast<const Event&>(event);
 }
 
-class FrameImpl : public Frame, public IEventHandler, public ITimerHandler
+class FrameImpl : public Frame, public IEventHandler, public IPlatformTimerCallback
 {
 public:
     FrameImpl(CFrame* f, IRunLoop* loop, xcb_connection_t* c)
@@ -128,21 +141,19 @@ public:
             return false;
         }
         eventHandlerRegistered = true;
-        if (!runLoop->registerTimer(kTimerIntervalMs, this))
+        timer = std::make_unique<RunLoopTimer>(runLoop, this);
+        if (!timer->start(kTimerIntervalMs))
         {
             std::cerr << "ztSynth editor: the host refused the editor's timer\n";
             return false;
         }
-        timerRegistered = true;
         frame->invalid();
         return true;
     }
 
     void close() override
     {
-        if (timerRegistered)
-            runLoop->unregisterTimer(this);
-        timerRegistered = false;
+        timer.reset();
         stopWatchingConnection();
         if (!connection)
             return;
@@ -206,7 +217,7 @@ public:
             drainEvents();
     }
 
-    void onTimer() override
+    void fire() override
     {
         if (!connection)
             return;
@@ -214,6 +225,60 @@ public:
         frame->onTimer();
         if (!isGone())
             redraw();
+    }
+
+    // Copy: we become the owner of the CLIPBOARD selection and hand the text to
+    // whoever asks for it, as long as the window lives and nobody else copies.
+    bool setClipboardText(const std::string& utf8) override
+    {
+        if (!connection || destroyed)
+            return false;
+        xcb_set_selection_owner(connection, window, atoms[kClipboard], XCB_CURRENT_TIME);
+        Owned<xcb_get_selection_owner_reply_t> owner{xcb_get_selection_owner_reply(
+            connection, xcb_get_selection_owner(connection, atoms[kClipboard]), nullptr)};
+        if (!owner || owner->owner != window)
+            return false;
+        offeredText = utf8;
+        return true;
+    }
+
+    // Paste: what we offer ourselves, or the owner's text converted to UTF-8 into a
+    // property of our window. The owner answers through the event queue; events that
+    // arrive meanwhile wait for the next drain, so no view is re-entered from here.
+    bool getClipboardText(std::string& utf8) override
+    {
+        if (!connection || destroyed)
+            return false;
+        if (offeredText)
+        {
+            utf8 = *offeredText;
+            return true;
+        }
+        xcb_delete_property(connection, window, atoms[kPasteProperty]);
+        xcb_convert_selection(connection, window, atoms[kClipboard], atoms[kUtf8String],
+                              atoms[kPasteProperty], XCB_CURRENT_TIME);
+        xcb_flush(connection);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kClipboardWaitMs);
+        for (;;)
+        {
+            while (Owned<xcb_generic_event_t> event{xcb_poll_for_event(connection)})
+            {
+                if ((event->response_type & 0x7F) == XCB_SELECTION_NOTIFY)
+                {
+                    const auto& notify = as<xcb_selection_notify_event_t>(*event);
+                    if (notify.requestor == window && notify.selection == atoms[kClipboard])
+                        return notify.property != XCB_ATOM_NONE && readPastedText(utf8);
+                }
+                postponed.push_back(std::move(event));
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || xcb_connection_has_error(connection))
+                return false;
+            pollfd watched{xcb_get_file_descriptor(connection), POLLIN, 0};
+            poll(&watched, 1, static_cast<int>(left.count()));
+        }
     }
 
 private:
@@ -236,7 +301,11 @@ private:
     int pixelWidth = 0;
     int pixelHeight = 0;
     bool eventHandlerRegistered = false;
-    bool timerRegistered = false;
+    std::unique_ptr<RunLoopTimer> timer;
+    // What we offer as the CLIPBOARD selection while we own it.
+    std::optional<std::string> offeredText;
+    // Events that arrived while a paste waited for its answer, handled afterwards.
+    std::deque<Owned<xcb_generic_event_t>> postponed;
     // Our window was destroyed behind our back (with the host's), or the user asked the
     // window manager to close our top-level window.
     bool destroyed = false;
@@ -358,8 +427,89 @@ private:
                                    &atoms[kWmDeleteWindow]);
     }
 
+    // The pasted text from our property, deleting it as the protocol asks. Text too
+    // large for one property (the INCR protocol) is not taken.
+    bool readPastedText(std::string& utf8)
+    {
+        Owned<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 1, window, atoms[kPasteProperty], XCB_GET_PROPERTY_TYPE_ANY,
+                             0, 1 << 20),
+            nullptr)};
+        if (!reply || reply->format != 8 ||
+            (reply->type != atoms[kUtf8String] && reply->type != XCB_ATOM_STRING))
+            return false;
+        const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
+        utf8.assign(bytes, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+        if (reply->type == XCB_ATOM_STRING)
+            utf8 = latin1ToUtf8(utf8);
+        return true;
+    }
+
+    static std::string latin1ToUtf8(const std::string& latin1)
+    {
+        std::string out;
+        for (const unsigned char c : latin1)
+        {
+            if (c < 0x80)
+                out += static_cast<char>(c);
+            else
+            {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        return out;
+    }
+
+    // Another program asks for the text we copied: as UTF-8 (UTF8_STRING, TEXT), as
+    // Latin-1 when it is plain ASCII (STRING), or which of those we have (TARGETS).
+    void answerSelectionRequest(const xcb_selection_request_event_t& request)
+    {
+        xcb_selection_notify_event_t answer{};
+        answer.response_type = XCB_SELECTION_NOTIFY;
+        answer.time = request.time;
+        answer.requestor = request.requestor;
+        answer.selection = request.selection;
+        answer.target = request.target;
+        answer.property = XCB_ATOM_NONE;
+        // Old clients name no property: the target's name serves.
+        const xcb_atom_t property = request.property ? request.property : request.target;
+        const bool ours = offeredText && request.owner == window &&
+                          request.selection == atoms[kClipboard];
+        const bool ascii = offeredText && std::all_of(offeredText->begin(), offeredText->end(),
+                                                      [](char c) { return (c & 0x80) == 0; });
+        if (ours && request.target == atoms[kTargets])
+        {
+            const xcb_atom_t targets[] = {atoms[kTargets], atoms[kUtf8String], atoms[kText],
+                                          XCB_ATOM_STRING};
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, property,
+                                XCB_ATOM_ATOM, 32, ascii ? 4 : 3, targets);
+            answer.property = property;
+        }
+        else if (ours && (request.target == atoms[kUtf8String] || request.target == atoms[kText] ||
+                          (request.target == XCB_ATOM_STRING && ascii)))
+        {
+            const xcb_atom_t type =
+                request.target == XCB_ATOM_STRING ? xcb_atom_t{XCB_ATOM_STRING} : atoms[kUtf8String];
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, property,
+                                type, 8, static_cast<std::uint32_t>(offeredText->size()),
+                                offeredText->data());
+            answer.property = property;
+        }
+        xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&answer));
+        xcb_flush(connection);
+    }
+
     void drainEvents()
     {
+        while (!postponed.empty())
+        {
+            Owned<xcb_generic_event_t> event = std::move(postponed.front());
+            postponed.pop_front();
+            handle(*event);
+        }
         while (Owned<xcb_generic_event_t> event{xcb_poll_for_event(connection)})
             handle(*event);
         // The server went away: the socket stays readable for good, and watching it
@@ -403,6 +553,13 @@ private:
                 closeRequested = true;
             break;
         }
+        case XCB_SELECTION_REQUEST:
+            answerSelectionRequest(as<xcb_selection_request_event_t>(event));
+            break;
+        case XCB_SELECTION_CLEAR:
+            if (as<xcb_selection_clear_event_t>(event).selection == atoms[kClipboard])
+                offeredText.reset();
+            break;
         case XCB_MAPPING_NOTIFY:
         {
             xcb_mapping_notify_event_t mapping = as<xcb_mapping_notify_event_t>(event);
@@ -495,7 +652,10 @@ private:
             return;
         const std::vector<CRect> rects = frame->takeDirtyRects();
         for (const CRect& r : rects)
-            frame->drawToSurface(backBuffer, r);
+        {
+            Cairo::DrawContext context(backBuffer, scale);
+            frame->drawToContext(context, r);
+        }
         cairo_surface_flush(backBuffer);
         // Only what the back buffer holds is copied, whatever size the host gave the
         // frame since.

@@ -1,9 +1,11 @@
 #include "public.sdk/source/vst/vstguieditor.h"
 
-#include "vstgui/platform/linux/x11runloop.h"
-
 #include "base/source/fobject.h"
 #include "pluginterfaces/gui/iplugview.h"
+
+#if SMTG_OS_LINUX
+#include "vstgui/platform/linux/x11runloop.h"
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +16,7 @@
 namespace Steinberg {
 namespace Vst {
 
+#if SMTG_OS_LINUX
 namespace {
 
 // The host's view of one of our handlers: the host may keep a reference after we
@@ -118,6 +121,13 @@ private:
     std::vector<IPtr<TimerHandler>> timers;
 };
 
+#else
+// Windows frames need nothing from the host but its window.
+class VSTGUIEditor::RunLoop
+{
+};
+#endif
+
 VSTGUIEditor::VSTGUIEditor(void* controller, ViewRect* size)
     : EditorView(static_cast<EditController*>(controller), size)
 {
@@ -127,8 +137,12 @@ VSTGUIEditor::~VSTGUIEditor() = default;
 
 tresult PLUGIN_API VSTGUIEditor::isPlatformTypeSupported(FIDString type)
 {
-    return type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue
-                                                                         : kResultFalse;
+#if SMTG_OS_WINDOWS
+    const FIDString supported = kPlatformTypeHWND;
+#else
+    const FIDString supported = kPlatformTypeX11EmbedWindowID;
+#endif
+    return type && std::strcmp(type, supported) == 0 ? kResultTrue : kResultFalse;
 }
 
 tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type)
@@ -137,6 +151,13 @@ tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type)
         return kResultFalse;
     if (frame)
         return kResultFalse; // attached already
+#if SMTG_OS_WINDOWS
+    if (!open(parent, VSTGUI::PlatformType::kHWND, nullptr))
+    {
+        close();
+        return kResultFalse;
+    }
+#else
     Linux::IRunLoop* hostLoop = nullptr;
     if (!plugFrame ||
         plugFrame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&hostLoop)) !=
@@ -158,6 +179,7 @@ tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type)
         runLoop.reset();
         return kResultFalse;
     }
+#endif
     const VSTGUI::CRect& size = frame->getViewSize();
     ViewRect r(0, 0, static_cast<int32>(std::lround(size.getWidth() * contentScale)),
                static_cast<int32>(std::lround(size.getHeight() * contentScale)));

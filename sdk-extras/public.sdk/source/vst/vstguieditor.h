@@ -1,7 +1,8 @@
 // The base of an editor view drawn with VSTGUI: an EditorView that opens a VSTGUI
 // frame in the host's window. On Linux it embeds into an X11 window and lives on the
 // host's run loop (Linux::IRunLoop, from the IPlugFrame the host sets before
-// attaching). Every call comes on the host's user-interface thread.
+// attaching); on Windows it is a child of the host's HWND with timers of its own.
+// Every call comes on the host's user-interface thread.
 #pragma once
 
 #include "vstgui/lib/cframe.h"
