@@ -58,8 +58,6 @@ const char* missingVerbReason(const std::string& name)
 #if defined(_WIN32)
     if (name == "play")
         return "plays live through JACK, which only the Linux build of zthost has";
-    if (name == "editor")
-        return "shows the editor in an X11 window, which only the Linux build of zthost has";
 #else
     (void)name;
 #endif

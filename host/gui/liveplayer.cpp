@@ -31,7 +31,7 @@ void LivePlayer::send(ParamID id, double value)
     pending.emplace_back(id, value);
 }
 
-void PLUGIN_API LivePlayer::onTimer()
+void LivePlayer::tick()
 {
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -2,14 +2,11 @@
 // looping it, as a DAW's transport would while its mixer shows the meters. The audio
 // goes nowhere; what matters is what the processor reports back (voice counts, levels),
 // which reaches the controller. Parameter values queued with send() go out with the
-// next block. Runs on the main thread from a run-loop timer.
+// next block. Driven by a timer of the platform's event loop on the main thread.
 #pragma once
 
 #include "session/instrument.h"
 #include "session/midifile.h"
-
-#include "base/source/fobject.h"
-#include "pluginterfaces/gui/iplugview.h"
 
 #include <chrono>
 #include <memory>
@@ -19,22 +16,20 @@ namespace zthost {
 
 struct ProcessBlock;
 
-class LivePlayer : public Steinberg::FObject, public Steinberg::Linux::ITimerHandler
+class LivePlayer
 {
 public:
     LivePlayer(Instrument& instrument, MidiSequence sequence, double sampleRate,
                Steinberg::int32 blockSize);
-    ~LivePlayer() override;
+    ~LivePlayer();
+    LivePlayer(const LivePlayer&) = delete;
+    LivePlayer& operator=(const LivePlayer&) = delete;
 
+    // Queues a value for the next block. Main thread.
     void send(Steinberg::Vst::ParamID id, double value);
-    // Renders the blocks that are due by now.
-    void PLUGIN_API onTimer() SMTG_OVERRIDE;
-
-    OBJ_METHODS(LivePlayer, FObject)
-    DEFINE_INTERFACES
-    DEF_INTERFACE(Steinberg::Linux::ITimerHandler)
-    END_DEFINE_INTERFACES(FObject)
-    REFCOUNT_METHODS(FObject)
+    // Renders the blocks that are due by now; a timer calls it every few milliseconds.
+    // Main thread.
+    void tick();
 
 private:
     Instrument& instrument;

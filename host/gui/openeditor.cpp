@@ -5,6 +5,7 @@
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
 #include <algorithm>
+#include <string>
 
 namespace zthost {
 
@@ -21,9 +22,25 @@ IEditController& controllerOf(Instrument& instrument)
     return *controller;
 }
 
+#if defined(_WIN32)
+const FIDString kPlatformType = kPlatformTypeHWND;
+const char* const kWindowKind = "a Win32 window";
+void* parentOf(HostWindow& window)
+{
+    return window.handle();
+}
+#else
+const FIDString kPlatformType = kPlatformTypeX11EmbedWindowID;
+const char* const kWindowKind = "an X11 window";
+void* parentOf(HostWindow& window)
+{
+    return reinterpret_cast<void*>(window.windowId());
+}
+#endif
+
 } // namespace
 
-OpenEditor::OpenEditor(Instrument& instrument, RunLoop& loop, IComponentHandler* handler,
+OpenEditor::OpenEditor(Instrument& instrument, EventLoop& loop, IComponentHandler* handler,
                        double contentScale)
     : controller(controllerOf(instrument))
 {
@@ -33,8 +50,8 @@ OpenEditor::OpenEditor(Instrument& instrument, RunLoop& loop, IComponentHandler*
         plugView = owned(controller.createView(ViewType::kEditor));
         if (!plugView)
             throw Error("the controller offers no \"editor\" view");
-        if (plugView->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue)
-            throw Error("the editor cannot embed into an X11 window");
+        if (plugView->isPlatformTypeSupported(kPlatformType) != kResultTrue)
+            throw Error(std::string("the editor cannot embed into ") + kWindowKind);
         if (contentScale != 1.0)
         {
             FUnknownPtr<IPlugViewContentScaleSupport> scalable(plugView);
@@ -47,8 +64,7 @@ OpenEditor::OpenEditor(Instrument& instrument, RunLoop& loop, IComponentHandler*
                                           std::max(viewSize.getHeight(), 1),
                                           instrument.processorClass().name()));
         plugView->setFrame(hostWindow);
-        if (plugView->attached(reinterpret_cast<void*>(hostWindow->windowId()),
-                               kPlatformTypeX11EmbedWindowID) != kResultTrue)
+        if (plugView->attached(parentOf(*hostWindow), kPlatformType) != kResultTrue)
         {
             plugView->setFrame(nullptr);
             throw Error("the editor did not open in the window (attached failed)");

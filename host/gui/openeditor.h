@@ -1,10 +1,15 @@
 // The instrument's editor open in a window of our own, as a DAW opens it: the view
-// created by the controller, its frame (with the run loop) set, embedded into the
-// window; closed in the reverse order. Main thread.
+// created by the controller, its frame set (on Linux with the run loop), embedded into
+// the window; closed in the reverse order. Main thread.
 #pragma once
 
+#if defined(_WIN32)
+#include "gui/hostwindow_win32.h"
+#include "gui/messageloop_win32.h"
+#else
 #include "gui/hostwindow.h"
 #include "gui/runloop.h"
+#endif
 #include "session/instrument.h"
 
 #include "pluginterfaces/gui/iplugview.h"
@@ -12,13 +17,21 @@
 
 namespace zthost {
 
+// The loop that dispatches the window's events and runs the host's timers: on Linux the
+// IRunLoop the view finds through its frame, on Windows the thread's message loop.
+#if defined(_WIN32)
+using EventLoop = MessageLoop;
+#else
+using EventLoop = RunLoop;
+#endif
+
 class OpenEditor
 {
 public:
     // Gives the controller the component handler, then creates the view, gives it the
     // content scale (1 to 3, before it opens, as most hosts do) and embeds it. Throws
     // Error (no display, no editor, no scaling, a refused attach), leaving nothing behind.
-    OpenEditor(Instrument& instrument, RunLoop& loop, Steinberg::Vst::IComponentHandler* handler,
+    OpenEditor(Instrument& instrument, EventLoop& loop, Steinberg::Vst::IComponentHandler* handler,
                double contentScale = 1.0);
     // Closes the view if close() has not.
     ~OpenEditor();
@@ -41,6 +54,7 @@ private:
     bool open = false;
 };
 
+#if !defined(_WIN32)
 // A run-loop timer that calls a function. Main thread.
 class CallbackTimer : public Steinberg::FObject, public Steinberg::Linux::ITimerHandler
 {
@@ -57,5 +71,6 @@ public:
 private:
     std::function<void()> tick;
 };
+#endif
 
 } // namespace zthost

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <utility>
 
@@ -53,6 +54,19 @@ MidiSequence readMidiFile(const std::string& path)
     sequence.lengthSeconds = tempo.seconds(contents.lastTick);
     sequence.noteOns = contents.noteOns;
     return sequence;
+}
+
+ParameterSetting parseParameterSetting(const std::string& text)
+{
+    const auto equals = text.find('=');
+    std::istringstream id(text.substr(0, equals));
+    std::istringstream value(equals == std::string::npos ? "" : text.substr(equals + 1));
+    ParameterSetting s{0, 0.0};
+    if (equals == std::string::npos || !(id >> s.id) || !id.eof() || !(value >> s.value) ||
+        !value.eof() || !(s.value >= 0.0 && s.value <= 1.0))
+        throw UsageError("--set needs ID=VALUE with a normalized value from 0 to 1 (got '" + text +
+                         "')");
+    return s;
 }
 
 std::vector<ParameterSetting> demoPatch()

@@ -40,6 +40,10 @@ struct ParameterSetting
     double value;
 };
 
+// "ID=VALUE" as typed after --set: a parameter ID and a normalized value from 0 to 1.
+// Throws UsageError naming the text otherwise.
+ParameterSetting parseParameterSetting(const std::string& text);
+
 // The sound the demo phrase is played with when no state is given: two layers with
 // envelopes, sub-oscillators and a slow tremolo.
 std::vector<ParameterSetting> demoPatch();

@@ -1,5 +1,6 @@
-// zthost editor BUNDLE [...]: opens the instrument's editor in an X window the way a
-// DAW does (IPlugFrame with a run loop, a component handler, the processor's state
+// zthost editor BUNDLE [...]: opens the instrument's editor in a window the way a DAW
+// does (an X11 window and IPlugFrame with a run loop on Linux, a Win32 window and the
+// thread's message loop on Windows; a component handler, the processor's state
 // handed to the controller, the processor playing the demo phrase so that meters and
 // voice counters move), optionally saving a screenshot.
 #include "core/bundle.h"
@@ -7,10 +8,8 @@
 #include "core/text.h"
 #include "core/verb.h"
 #include "gui/edithandler.h"
-#include "gui/hostwindow.h"
-#include "gui/openeditor.h"
 #include "gui/liveplayer.h"
-#include "gui/runloop.h"
+#include "gui/openeditor.h"
 #include "session/demophrases.h"
 #include "session/files.h"
 #include "session/instrument.h"
@@ -24,6 +23,10 @@
 #include <iostream>
 #include <limits>
 #include <sstream>
+
+#if defined(_WIN32)
+#include <ole2.h>
+#endif
 
 namespace zthost {
 
@@ -52,26 +55,13 @@ struct Options
     std::optional<KnobMode> knobMode;
 };
 
-ParameterSetting parseSetting(const std::string& text)
-{
-    const auto equals = text.find('=');
-    std::istringstream id(text.substr(0, equals));
-    std::istringstream value(equals == std::string::npos ? "" : text.substr(equals + 1));
-    ParameterSetting s{0, 0.0};
-    if (equals == std::string::npos || !(id >> s.id) || !id.eof() || !(value >> s.value) ||
-        !value.eof() || !(s.value >= 0.0 && s.value <= 1.0))
-        throw UsageError("--set needs ID=VALUE with a normalized value from 0 to 1 (got '" + text +
-                         "')");
-    return s;
-}
-
 Options parse(Arguments& arguments)
 {
     Options o;
     o.screenshot = arguments.option("--screenshot");
     o.stateFile = arguments.option("--state");
     while (const auto s = arguments.option("--set"))
-        o.settings.push_back(parseSetting(*s));
+        o.settings.push_back(parseParameterSetting(*s));
     if (const auto select = arguments.option("--select"))
     {
         if (select->size() != 1 || (*select)[0] < 'A' || (*select)[0] > 'D')
@@ -107,6 +97,23 @@ Options parse(Arguments& arguments)
     return o;
 }
 
+#if defined(_WIN32)
+// OLE on the window's thread, as a DAW's main thread has it: views may use drag and
+// drop or the clipboard, and the screenshot's PNG encoder is a COM object.
+class OleThread
+{
+public:
+    OleThread()
+    {
+        if (FAILED(OleInitialize(nullptr)))
+            throw Error("cannot start OLE on the editor's thread");
+    }
+    ~OleThread() { OleUninitialize(); }
+    OleThread(const OleThread&) = delete;
+    OleThread& operator=(const OleThread&) = delete;
+};
+#endif
+
 // Where a click lands on the layer selector of layer n (0..3): its centre.
 void selectorCentre(int layer, int& x, int& y)
 {
@@ -117,9 +124,13 @@ void selectorCentre(int layer, int& x, int& y)
 int runEditor(Arguments& arguments)
 {
     const Options o = parse(arguments);
+#if defined(_WIN32)
+    const OleThread ole;
+#else
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         throw Error("no X display: DISPLAY is not set (run under an X session or xvfb-run)");
+#endif
 
     const std::vector<std::uint8_t> stateBytes =
         o.stateFile ? readBinaryFile(*o.stateFile) : std::vector<std::uint8_t>{};
@@ -132,12 +143,11 @@ int runEditor(Arguments& arguments)
     instrument.loadState(o.stateFile ? stateBytes : instrument.saveState());
     instrument.start(kSampleRate, kBlockSize, kSample32);
 
-    IPtr<RunLoop> loop = owned(new RunLoop);
-    IPtr<LivePlayer> player =
-        owned(new LivePlayer(instrument, demoPhrase(), kSampleRate, kBlockSize));
+    IPtr<EventLoop> loop = owned(new EventLoop);
+    LivePlayer player(instrument, demoPhrase(), kSampleRate, kBlockSize);
     auto setParameter = [&](const ParameterSetting& s) {
         controller->setParamNormalized(s.id, s.value);
-        player->send(s.id, s.value);
+        player.send(s.id, s.value);
     };
     if (!o.stateFile)
         for (const ParameterSetting& s : demoPatch())
@@ -150,7 +160,7 @@ int runEditor(Arguments& arguments)
             // As a DAW records it: the value stands in the controller and goes to the
             // processor with the next block.
             controller->setParamNormalized(id, v);
-            player->send(id, v);
+            player.send(id, v);
         }));
     if (o.knobMode)
     {
@@ -164,16 +174,23 @@ int runEditor(Arguments& arguments)
     IPlugView* view = &editor.view();
     HostWindow* window = &editor.window();
     const ViewRect size = editor.size();
-    loop->registerTimer(player, kPlayerIntervalMs);
+#if defined(_WIN32)
+    const MessageLoop::TimerId playerTimer =
+        loop->addTimer(kPlayerIntervalMs, [&player] { player.tick(); });
+#else
+    IPtr<CallbackTimer> playerTimer = owned(new CallbackTimer([&player] { player.tick(); }));
+    loop->registerTimer(playerTimer, kPlayerIntervalMs);
+#endif
     if (o.verbose)
         std::cout << "editor open: " << size.getWidth() << " x " << size.getHeight()
                   << ", can resize: " << (view->canResize() == kResultTrue ? "yes" : "no")
                   << ", child windows: " << window->childWindowCount() << std::endl;
 
-    const auto start = RunLoop::Clock::now();
+    using Clock = EventLoop::Clock;
+    const auto start = Clock::now();
     if (o.selectLayer >= 0)
     {
-        loop->runUntil(start + std::chrono::duration_cast<RunLoop::Clock::duration>(
+        loop->runUntil(start + std::chrono::duration_cast<Clock::duration>(
                                    std::chrono::duration<double>(kSettleSeconds)));
         int x = 0;
         int y = 0;
@@ -181,9 +198,9 @@ int runEditor(Arguments& arguments)
         window->click(static_cast<int>(std::lround(x * o.scale)),
                       static_cast<int>(std::lround(y * o.scale)));
     }
-    auto deadline = RunLoop::Clock::time_point::max();
+    auto deadline = Clock::time_point::max();
     if (std::isfinite(o.seconds))
-        deadline = start + std::chrono::duration_cast<RunLoop::Clock::duration>(
+        deadline = start + std::chrono::duration_cast<Clock::duration>(
                                std::chrono::duration<double>(o.seconds));
     loop->runUntil(deadline);
 
@@ -193,12 +210,20 @@ int runEditor(Arguments& arguments)
         std::cout << "Saved the editor's window to '" << *o.screenshot << "'\n";
     }
 
-    loop->unregisterTimer(player);
+#if defined(_WIN32)
+    loop->removeTimer(playerTimer);
     editor.close();
+    // Timers the view left running on the host's loop (the view's own are its own).
+    const std::size_t handlersLeft = loop->timerCount();
+#else
+    loop->unregisterTimer(playerTimer);
+    editor.close();
+    // All but the window's own connection.
+    const std::size_t handlersLeft = loop->eventHandlerCount() + loop->timerCount() - 1;
+#endif
     if (o.verbose)
         std::cout << "editor closed: child windows: " << window->childWindowCount()
-                  << ", run-loop handlers left: "
-                  << loop->eventHandlerCount() + loop->timerCount() - 1 << std::endl;
+                  << ", run-loop handlers left: " << handlersLeft << std::endl;
     instrument.stop();
     return 0;
 }
@@ -211,7 +236,7 @@ const Verb editor{"editor",
                   "BUNDLE [--screenshot FILE.png] [--state FILE] [--set ID=VALUE]... "
                   "[--select A|B|C|D] [--scale F] [--knob-mode circular|linear] [--seconds N] "
                   "[--verbose]",
-                  "open the instrument's editor in an X window (or save a screenshot of it)",
+                  "open the instrument's editor in a window (or save a screenshot of it)",
                   runEditor};
 } // namespace verbs
 

@@ -61,6 +61,7 @@ struct Options
     RenderSettings settings;
     std::optional<std::string> stateFile;
     std::optional<std::string> presetFile;
+    std::vector<ParameterSetting> changes; // --set, as automation at the start
     DemoPhrase phrase = DemoPhrase::Chords; // played when no MIDI file is given
 };
 
@@ -90,6 +91,8 @@ Options parse(Arguments& arguments)
     o.presetFile = arguments.option("--preset");
     if (o.stateFile && o.presetFile)
         throw UsageError("give --state or --preset, not both");
+    while (const auto s = arguments.option("--set"))
+        o.changes.push_back(parseParameterSetting(*s));
     o.bundle = arguments.positional("BUNDLE");
     o.midiFile = arguments.optionalPositional();
     arguments.finish();
@@ -201,6 +204,7 @@ void renderTo(const Options& o, const MidiSequence& sequence,
     std::vector<ParameterSetting> initial;
     if (!o.midiFile && !o.stateFile && !o.presetFile)
         initial = demoPatch();
+    initial.insert(initial.end(), o.changes.begin(), o.changes.end());
 
     ProgressBar bar;
     const RenderReport report = render(instrument, sequence, initial, o.settings, wav,
@@ -256,7 +260,7 @@ namespace verbs {
 extern const Verb render;
 const Verb render{"render",
                   "BUNDLE [MIDI-FILE] -o OUT.wav [--rate HZ] [--block N] [--precision 32|64] "
-                  "[--state FILE | --preset FILE.vstpreset] [--tail SECONDS]",
+                  "[--state FILE | --preset FILE.vstpreset] [--set ID=VALUE]... [--tail SECONDS]",
                   "play a MIDI file (or a demo phrase) through the instrument into a WAV file",
                   runRender};
 } // namespace verbs
