@@ -34,6 +34,14 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine
                      WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
 
+# Windows programs that show windows (the editor's tests) run under wine-gui-run: a
+# display (a private Xvfb), and a prefix of their own set up for drawing and fonts.
+set(ZT_WINE_GUI_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix-gui)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-gui-run.sh.in ${CMAKE_BINARY_DIR}/wine-gui-run @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                     WORLD_EXECUTE)
+set(ZT_WINE_GUI_RUN ${CMAKE_BINARY_DIR}/wine-gui-run)
+
 # XmlLite (the UI description, preset meta info) ships with Windows; mingw-w64 has its
 # header but no import library, so one is made from the list of its exports.
 set(ZT_XMLLITE_LIB ${CMAKE_BINARY_DIR}/libxmllite.a)

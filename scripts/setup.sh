@@ -16,7 +16,7 @@ packages=(
     libexpat1-dev                   # reading the editor's layout description
     libx11-dev                      # zthost's window and the editor tests' X clients
     libxcb1-dev libxcb-keysyms1-dev libxcb-icccm4-dev x11proto-dev  # the editor's window inside the host's: xcb, key symbols, window manager hints
-    xvfb xauth x11-utils            # the editor's tests run in a private X server
+    xvfb xauth x11-utils            # the editor's tests (Linux and wine) run in a private X server
     libxtst-dev                     # the live-play test clicks the editor like a mouse
     libtoml11-dev                   # preset sources written as TOML
     libtinyxml2-dev                 # the meta info inside .vstpreset files
@@ -24,7 +24,7 @@ packages=(
     abcmidi midicsv                 # MIDI files written and read by other programs, for zthost's tests
     lv2-dev liblilv-dev lilv-utils sordi  # the LV2 bundle: its headers, the test host, lv2info, sord_validate
     jalv                            # the LV2 bundle played by a JACK host in the smoke test
-    xdotool                         # the LV2 editor turned with the mouse inside jalv.gtk3
+    xdotool                         # the LV2 editor inside jalv.gtk3 and the Windows editor under wine played with the mouse
     ardour                          # a headless DAW session (ardour7-lua) saves and reopens the LV2
     dpkg-dev file                   # the Debian package: dpkg-shlibdeps computes Depends, on files told ELF by file
     lintian                         # the Debian package checked as Debian checks packages
@@ -32,6 +32,8 @@ packages=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools  # the Windows module, cross-built (posix threads)
     googletest                      # GoogleTest's sources, built for Windows with the tests
     wine64 wine                     # the Windows module and its tests run under wine
+    mesa-vulkan-drivers             # wine's Direct2D draws into the editor's child window through lavapipe
+    fonts-wine                      # Tahoma, DirectWrite's last fallback font under wine
 )
 
 missing=()
