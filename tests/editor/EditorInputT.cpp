@@ -28,7 +28,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <future>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -420,6 +423,54 @@ TEST_F(EditorInputTest, CtrlKeysCutAndPasteInTheMasterField)
     EXPECT_EQ(controller->getParamNormalized(0), 0.44);
 }
 
+// Text copied in another program pastes into a field, and text copied from a field
+// pastes elsewhere: the X CLIPBOARD selection, here on xclip's side.
+TEST_F(EditorInputTest, TheClipboardIsSharedWithOtherPrograms)
+{
+    auto* field = firstWithTag<CTextEdit>(frame(), 0);
+    controller->setParamNormalized(0, 1.0);
+    recorder->edits.clear();
+    ASSERT_EQ(std::system("printf '25\\nsecond line' | xclip -selection clipboard -i"), 0);
+    click(291, 137);
+    ASSERT_TRUE(waitFor([&] { return field->isEditing(); }));
+    ASSERT_TRUE(waitForKeyboardFocus());
+    auto withControl = [&](KeySym key) {
+        input.key(XK_Control_L, true);
+        input.tap(key);
+        input.key(XK_Control_L, false);
+    };
+    withControl(XK_a);
+    withControl(XK_v);
+    // A one-line field takes the first line.
+    ASSERT_TRUE(waitFor([&] { return field->getEditText() == "25"; })) << field->getEditText();
+    input.tap(XK_Return);
+    ASSERT_TRUE(waitForEnd(0));
+    EXPECT_EQ(controller->getParamNormalized(0), 0.25);
+
+    click(291, 137);
+    ASSERT_TRUE(waitFor([&] { return field->isEditing(); }));
+    withControl(XK_a);
+    withControl(XK_c);
+    ASSERT_TRUE(waitFor([&] { return field->getEditText() == "25.0"; })) << field->getEditText();
+    // xclip asks us for the text through the X server: the loop must run meanwhile.
+    std::future<std::string> pasted = std::async(std::launch::async, [] {
+        std::string text;
+        if (FILE* p = popen("timeout 10 xclip -selection clipboard -o", "r"))
+        {
+            char buffer[256];
+            while (const size_t n = fread(buffer, 1, sizeof buffer, p))
+                text.append(buffer, n);
+            pclose(p);
+        }
+        return text;
+    });
+    ASSERT_TRUE(waitFor([&] {
+        return pasted.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }));
+    EXPECT_EQ(pasted.get(), "25.0");
+    input.tap(XK_Escape);
+}
+
 TEST_F(EditorInputTest, WaveMenuChoosesFromAListAndEscapeChoosesNothing)
 {
     // The AM wave menu at (160, 407); its picture shows the wave.
@@ -668,4 +719,64 @@ TEST(ZthostEditorVerbose, PrintsTheEditsOfALinearDragAsADawReceivesThem)
     EXPECT_EQ(out.find("beginEdit 1\n", begin + 1), std::string::npos) << out;
     const std::string gesture = out.substr(begin);
     EXPECT_EQ(gesture, "beginEdit 1\nperformEdit 1 0.600000\nperformEdit 1 0.700000\nendEdit 1\n");
+}
+
+// A damaged installation: the editor still opens, says once on stderr what is missing,
+// and shows what it can.
+TEST(ZthostEditorDamagedBundle, OpensWithStandInsOrTheReason)
+{
+    struct Case
+    {
+        const char* what;
+        const char* removed; // from Contents/Resources
+        const char* message; // on stderr, exactly once
+        int height;
+    };
+    const Case cases[] = {
+        {"a knob's bitmap", "silverKnob.png", "cannot load bitmap 'silverKnob'", 580},
+        {"the layout", "ztSynth.uidesc", "cannot read the UI description", 120},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        char pattern[] = "/tmp/zt-damaged-XXXXXX";
+        const std::string folder = mkdtemp(pattern);
+        const std::string bundle = folder + "/ztSynth.vst3";
+        const std::string shot = folder + "/shot.png";
+        const std::string errors = folder + "/stderr.txt";
+        ASSERT_EQ(std::system(("cp -r '" + std::string(ZT_BUNDLE_DIR) + "' '" + bundle + "' && rm '" +
+                               bundle + "/Contents/Resources/" + c.removed + "'")
+                                  .c_str()),
+                  0);
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(ZTHOST) +
+                                    " editor '" + bundle + "' --seconds 0.5 --screenshot '" + shot +
+                                    "' > /dev/null 2> '" + errors + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::ifstream in(errors);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto first = said.find(c.message);
+        EXPECT_NE(first, std::string::npos) << said;
+        EXPECT_EQ(said.find(c.message, first + 1), std::string::npos) << said;
+
+        cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
+        ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+        EXPECT_EQ(cairo_image_surface_get_width(image), 560);
+        EXPECT_EQ(cairo_image_surface_get_height(image), c.height);
+        // The stand-in knobs' flat grey discs, or light text on the dark message.
+        int discs = 0;
+        int light = 0;
+        for (int y = 0; y < cairo_image_surface_get_height(image); ++y)
+            for (int x = 0; x < 560; ++x)
+            {
+                discs += channel(image, x, y, 16) == 0x58 && channel(image, x, y, 8) == 0x5c &&
+                         channel(image, x, y, 0) == 0x60;
+                light += channel(image, x, y, 8) > 0xE0;
+            }
+        if (c.height == 580)
+            EXPECT_GT(discs, 5000); // eight knobs of about 36 px across
+        else
+            EXPECT_GT(light, 200);
+        cairo_surface_destroy(image);
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
 }

@@ -8,6 +8,7 @@
 #include "vstgui/lib/controls/ctextedit.h"
 #include "vstgui/lib/controls/cvumeter.h"
 #include "vstgui/lib/cviewcontainer.h"
+#include "vstgui/lib/platform/iplatformfactory.h"
 #include "vstgui/uidescription/uidescription.h"
 
 #include <cairo.h>
@@ -283,10 +284,6 @@ TEST(UIDescription, BrokenDescriptionsFailWithAMessage)
     };
     const Case cases[] = {
         {"unknown template", description(""), "Editor", "no template 'Editor'"},
-        {"unknown bitmap name", description("<view class=\"CView\" bitmap=\"nope\"/>"), "T",
-         "unknown bitmap 'nope'"},
-        {"missing bitmap file", description("<view class=\"COnOffButton\" bitmap=\"gone\"/>"), "T",
-         "cannot load bitmap 'gone'"},
         {"unknown class", description("<view class=\"CFancyKnob\"/>"), "T",
          "unknown view class 'CFancyKnob'"},
         {"unknown colour", description("<view class=\"CTextLabel\" font-color=\"Puce\"/>"), "T",
@@ -313,4 +310,46 @@ TEST(UIDescription, BrokenDescriptionsFailWithAMessage)
     UIDescription missing(folder.path + "/nothing.uidesc");
     EXPECT_FALSE(missing.parse());
     EXPECT_NE(missing.problems().front().find("cannot read"), std::string::npos);
+}
+
+TEST(UIDescription, MissingBitmapsLeaveControlsThatDrawStandInsAndAreReportedOnce)
+{
+    ScratchFolder folder;
+    // "gone" names a file that is not there, "corrupt" one that is no PNG, "nope" no
+    // bitmap at all; each is named by two views.
+    std::ofstream(folder.path + "/corrupt.png") << "\x89PNG\r\n\x1a\n but then nothing";
+    UIDescription d(folder.write(description(
+        "<view class=\"CAnimKnob\" origin=\"0, 0\" size=\"40, 40\" bitmap=\"gone\"/>"
+        "<view class=\"CAnimKnob\" origin=\"40, 0\" size=\"40, 40\" bitmap=\"gone\"/>"
+        "<view class=\"COnOffButton\" origin=\"0, 40\" size=\"20, 20\" bitmap=\"corrupt\"/>"
+        "<view class=\"COnOffButton\" origin=\"20, 40\" size=\"20, 20\" bitmap=\"corrupt\"/>"
+        "<view class=\"CView\" origin=\"40, 40\" size=\"20, 20\" bitmap=\"nope\"/>"
+        "<view class=\"CView\" origin=\"60, 40\" size=\"20, 20\" bitmap=\"nope\"/>",
+        "<bitmaps><bitmap name=\"corrupt\" path=\"corrupt.png\"/></bitmaps>")));
+    ASSERT_TRUE(d.parse());
+    RecordingController controller;
+    std::unique_ptr<CView, ViewDeleter> root(d.createView("T", &controller));
+    ASSERT_TRUE(root) << d.problems().front();
+    ASSERT_EQ(d.problems().size(), 3u);
+    EXPECT_NE(d.problems()[0].find("cannot load bitmap 'gone' from"), std::string::npos);
+    EXPECT_NE(d.problems()[1].find("cannot load bitmap 'corrupt'"), std::string::npos);
+    EXPECT_NE(d.problems()[2].find("unknown bitmap 'nope'"), std::string::npos);
+
+    // Without their bitmaps the knobs still show a disc, the switches an outline.
+    auto* container = dynamic_cast<CViewContainer*>(root.get());
+    ASSERT_NE(container, nullptr);
+    const std::unique_ptr<COffscreenContext> image =
+        getPlatformFactory().createOffscreenContext(CPoint(80, 60), 1.0);
+    container->forEachChild([&](CView* v) { v->draw(image.get()); });
+    const std::vector<std::uint32_t> pixels = image->getPixels();
+    auto opaqueIn = [&](const CRect& r) {
+        int n = 0;
+        for (int y = int(r.top); y < int(r.bottom); ++y)
+            for (int x = int(r.left); x < int(r.right); ++x)
+                n += (pixels[static_cast<size_t>(y * 80 + x)] >> 24) == 0xFF;
+        return n;
+    };
+    EXPECT_GT(opaqueIn(CRect(0, 0, 40, 40)), 800);  // a disc of about 36 px across
+    EXPECT_GT(opaqueIn(CRect(0, 40, 20, 60)), 40);  // a square outline
+    EXPECT_EQ(opaqueIn(CRect(40, 40, 80, 60)), 0);  // plain views draw nothing
 }

@@ -56,6 +56,10 @@ public:
 
     // Fills and/or frames r; a frame's lines lie inside r, on whole pixels.
     virtual void drawRect(const CRect& r, CDrawStyle style) = 0;
+    // Fills and/or outlines the ellipse inside r (the outline's line inside r too).
+    virtual void drawEllipse(const CRect& r, CDrawStyle style) = 0;
+    // A straight line of the line width in the frame colour, with round ends.
+    virtual void drawLine(const CPoint& from, const CPoint& to) = 0;
     // Draws the bitmap into r, starting at offset inside the bitmap; clipped to r. 1:1
     // copies at scale 1, smoothly scaled otherwise.
     virtual void drawBitmap(const CBitmap& bitmap, const CRect& r,

@@ -1,12 +1,15 @@
 #include "vstgui/plugin-bindings/vst3editor.h"
 
 #include "vstgui/lib/controls/ctextedit.h"
+#include "vstgui/lib/controls/ctextlabel.h"
+#include "vstgui/lib/cviewcontainer.h"
 #include "vstgui/plugin-bindings/parameterchangelistener.h"
 
 #include "base/source/updatehandler.h"
 #include "public.sdk/source/vst/utility/stringconvert.h"
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 #include <iostream>
 
@@ -46,25 +49,64 @@ VST3Editor::~VST3Editor()
 
 void VST3Editor::reportProblems() const
 {
+    // Each problem once per process: hosts open and close editors many times.
+    static std::set<std::string> reported;
     for (const std::string& p : description->problems())
-        std::cerr << "ztSynth editor: " << p << "\n";
+        if (reported.insert(p).second)
+            std::cerr << "ztSynth editor: " << p << "\n";
 }
+
+namespace {
+
+constexpr CCoord kProblemViewWidth = 560;
+constexpr CCoord kProblemViewHeight = 120;
+
+// What the editor shows when its layout cannot be built: why, in plain words, so the
+// user sees a damaged installation instead of an empty window.
+CView* makeProblemView(const CPoint& size, const std::string& reason)
+{
+    auto* view = new CViewContainer(CRect(0, 0, size.x, size.y));
+    view->setBackgroundColor(CColor(0x30, 0x32, 0x36, 255));
+    CFontDesc font;
+    builtInFont("~ NormalFont", font);
+    const std::string lines[] = {"The editor's layout could not be loaded:", reason,
+                                 "The instrument itself plays and saves as usual."};
+    CCoord top = 16;
+    for (const std::string& line : lines)
+    {
+        auto* label = new CTextLabel(CRect(16, top, size.x - 16, top + 20), line);
+        label->setTransparency(true);
+        label->setFont(font);
+        label->setFontColor(kWhiteCColor);
+        label->setHoriAlign(kLeftText);
+        label->setMouseEnabled(false);
+        view->addView(label);
+        top += 28;
+    }
+    return view;
+}
+
+} // namespace
 
 bool VST3Editor::open(void* parent, const PlatformType& type, IPlatformFrameConfig* config)
 {
     if (frame)
         return true;
-    if (!descriptionLoaded)
-    {
-        reportProblems();
-        return false;
-    }
-    CView* view = description->createView(templateName, this);
+    CView* view = descriptionLoaded ? description->createView(templateName, this) : nullptr;
+    // Bitmaps that could not be loaded leave stand-ins; anything worse, the reason.
+    reportProblems();
     if (!view)
     {
-        reportProblems();
         releaseListeners();
-        return false;
+        if (getRect().getWidth() <= 0 || getRect().getHeight() <= 0)
+        {
+            ViewRect r(0, 0, static_cast<int32>(kProblemViewWidth * getContentScaleFactor()),
+                       static_cast<int32>(kProblemViewHeight * getContentScaleFactor()));
+            setRect(r);
+        }
+        const std::vector<std::string>& problems = description->problems();
+        view = makeProblemView(unscaledSize(),
+                               problems.empty() ? std::string("(no reason given)") : problems.back());
     }
     const CPoint size = unscaledSize();
     frame = new CFrame(CRect(0, 0, size.x, size.y), this);

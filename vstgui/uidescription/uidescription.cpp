@@ -245,9 +245,9 @@ CView* UIDescription::createView(const std::string& templateName, IController* c
         reportProblem("the UI description has no template '" + templateName + "'");
         return nullptr;
     }
-    const size_t problemsBefore = problemList.size();
+    const size_t problemsBefore = seriousProblems;
     CView* view = createViewFromNode(*node, controller);
-    if (view && problemList.size() != problemsBefore)
+    if (view && seriousProblems != problemsBefore)
     {
         // Half a tree would show a broken editor: nothing at all is clearer.
         view->forget();
@@ -279,17 +279,15 @@ CView* UIDescription::createViewFromNode(const UINode& node, IController* contro
 
 CBitmap* UIDescription::getBitmap(const std::string& name) const
 {
+    // Failures are remembered too, so each is reported once.
     const auto cached = bitmapCache.find(name);
     if (cached != bitmapCache.end())
-    {
-        if (!cached->second)
-            reportProblem("cannot load bitmap '" + name + "'");
         return cached->second;
-    }
     const auto entry = bitmapPaths.find(name);
     if (entry == bitmapPaths.end())
     {
-        reportProblem("unknown bitmap '" + name + "'");
+        problemList.push_back("unknown bitmap '" + name + "'");
+        bitmapCache[name] = nullptr;
         return nullptr;
     }
     // Bitmaps are resources beside the description: named as it names them, or, for a
@@ -299,7 +297,7 @@ CBitmap* UIDescription::getBitmap(const std::string& name) const
     std::string error;
     CBitmap* bitmap = CBitmap::fromResource(file, error);
     if (!bitmap)
-        reportProblem("cannot load bitmap '" + name + "' from '" + file + "': " + error);
+        problemList.push_back("cannot load bitmap '" + name + "' from '" + file + "': " + error);
     bitmapCache[name] = bitmap;
     return bitmap;
 }
@@ -339,6 +337,7 @@ int32_t UIDescription::getTagForName(const std::string& name) const
 void UIDescription::reportProblem(const std::string& problem) const
 {
     problemList.push_back(problem);
+    ++seriousProblems;
 }
 
 } // namespace VSTGUI

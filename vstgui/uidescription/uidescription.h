@@ -44,7 +44,7 @@ public:
 class UIDescription : public IUIDescription
 {
 public:
-    // The description file; bitmaps are read relative to its folder.
+    // The description: a resource name, or a file whose folder holds the bitmaps.
     explicit UIDescription(std::string path);
     ~UIDescription() override;
 
@@ -53,8 +53,10 @@ public:
     bool parse();
 
     // Builds the named template's view tree with the controller's help. Null, with
-    // problems() saying why, for an unknown template or when any bitmap, colour or
-    // class it names cannot be had.
+    // problems() saying why, for an unknown template or when any colour, font or class
+    // it names cannot be had. A bitmap that cannot be had leaves its views without one
+    // (controls then draw plain stand-ins) and is a problem once, however many views
+    // name it.
     CView* createView(const std::string& templateName, IController* controller) const;
 
     // The template's attributes (size, minSize, maxSize, ...); null if unknown.
@@ -78,6 +80,8 @@ private:
     std::map<std::string, int32_t> tags;
     mutable std::map<std::string, CBitmap*> bitmapCache;
     mutable std::vector<std::string> problemList;
+    // Problems that make a tree unusable (all but bitmaps), counted.
+    mutable std::size_t seriousProblems = 0;
 
     const UINode* findTemplate(const std::string& name) const;
     CView* createViewFromNode(const UINode& node, IController* controller) const;

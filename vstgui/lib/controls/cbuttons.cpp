@@ -1,5 +1,7 @@
 #include "vstgui/lib/controls/cbuttons.h"
 
+#include "vstgui/lib/controls/standins.h"
+
 namespace VSTGUI {
 
 COnOffButton::COnOffButton(const CRect& size, CControlListener* l, int32_t t, CBitmap* background)
@@ -11,6 +13,8 @@ void COnOffButton::draw(CDrawContext* context)
 {
     if (CBitmap* bitmap = getBackground())
         context->drawBitmap(*bitmap, getViewSize(), CPoint(0, isOn() ? getHeight() : 0));
+    else
+        StandIn::drawSwitch(*context, getViewSize(), isOn());
     drawn();
 }
 

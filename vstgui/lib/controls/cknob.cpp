@@ -1,5 +1,7 @@
 #include "vstgui/lib/controls/cknob.h"
 
+#include "vstgui/lib/controls/standins.h"
+
 #include "vstgui/lib/cframe.h"
 
 #include <algorithm>
@@ -35,6 +37,8 @@ void CAnimKnob::draw(CDrawContext* context)
 {
     if (CBitmap* bitmap = getBackground())
         context->drawBitmap(*bitmap, getViewSize(), CPoint(0, currentFrame() * imageHeight()));
+    else
+        StandIn::drawKnob(*context, getViewSize(), getValueNormalized(), startAngle, rangeAngle);
     drawn();
 }
 

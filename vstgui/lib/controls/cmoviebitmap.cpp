@@ -1,5 +1,7 @@
 #include "vstgui/lib/controls/cmoviebitmap.h"
 
+#include "vstgui/lib/controls/standins.h"
+
 namespace VSTGUI {
 
 CMovieBitmap::CMovieBitmap(const CRect& size, CControlListener* l, int32_t t, CBitmap* background,
@@ -21,6 +23,8 @@ void CMovieBitmap::draw(CDrawContext* context)
 {
     if (CBitmap* bitmap = getBackground())
         context->drawBitmap(*bitmap, getViewSize(), CPoint(0, currentFrame() * imageHeight()));
+    else
+        StandIn::drawPicture(*context, getViewSize());
     drawn();
 }
 

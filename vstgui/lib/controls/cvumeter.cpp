@@ -1,5 +1,7 @@
 #include "vstgui/lib/controls/cvumeter.h"
 
+#include "vstgui/lib/controls/standins.h"
+
 #include <algorithm>
 
 namespace VSTGUI {
@@ -61,6 +63,14 @@ void CVuMeter::draw(CDrawContext* context)
 {
     const CRect& r = getViewSize();
     const CCoord off = unlitHeight();
+    if (!getBackground() || !offBitmap)
+    {
+        const CRect lit = style & kHorizontal ? CRect(r.left, r.top, r.right - off, r.bottom)
+                                              : CRect(r.left, r.top + off, r.right, r.bottom);
+        StandIn::drawMeter(*context, r, lit);
+        drawn();
+        return;
+    }
     if (!(style & kHorizontal))
     {
         if (offBitmap && off > 0)

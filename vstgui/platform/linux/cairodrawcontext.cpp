@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace VSTGUI {
 namespace Cairo {
@@ -73,6 +74,42 @@ void DrawContext::drawRect(const CRect& r, CDrawStyle style)
                         r.getHeight() - lineWidth);
         cairo_stroke(cr);
     }
+}
+
+void DrawContext::drawEllipse(const CRect& r, CDrawStyle style)
+{
+    const auto ellipse = [&](double inset) {
+        cairo_save(cr);
+        cairo_translate(cr, r.left + offset.x + r.getWidth() / 2, r.top + offset.y + r.getHeight() / 2);
+        cairo_scale(cr, std::max(r.getWidth() / 2 - inset, 0.0), std::max(r.getHeight() / 2 - inset, 0.0));
+        cairo_new_path(cr);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cr);
+    };
+    if (style != kDrawStroked)
+    {
+        setSource(fillColor);
+        ellipse(0);
+        cairo_fill(cr);
+    }
+    if (style != kDrawFilled)
+    {
+        setSource(frameColor);
+        cairo_set_line_width(cr, lineWidth);
+        ellipse(lineWidth / 2);
+        cairo_stroke(cr);
+    }
+}
+
+void DrawContext::drawLine(const CPoint& from, const CPoint& to)
+{
+    setSource(frameColor);
+    cairo_set_line_width(cr, lineWidth);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, from.x + offset.x, from.y + offset.y);
+    cairo_line_to(cr, to.x + offset.x, to.y + offset.y);
+    cairo_stroke(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
 }
 
 void DrawContext::drawBitmap(const CBitmap& bitmap, const CRect& r, const CPoint& bitmapOffset,

@@ -22,6 +22,8 @@ public:
     ~DrawContext() override;
 
     void drawRect(const CRect& r, CDrawStyle style) override;
+    void drawEllipse(const CRect& r, CDrawStyle style) override;
+    void drawLine(const CPoint& from, const CPoint& to) override;
     void drawBitmap(const CBitmap& bitmap, const CRect& r, const CPoint& bitmapOffset = {},
                     double alpha = 1.0) override;
 
