@@ -16,9 +16,11 @@ if [ "$exports" != "$expected" ]; then
     exit 1
 fi
 
-# Windows' own DLLs: the kernel, the C runtime every Windows ships (msvcrt), and what
-# the SDK uses (COM for GUIDs, USER32's case mapping for its strings).
-allowed=" KERNEL32.dll msvcrt.dll ole32.dll USER32.dll "
+# Windows' own DLLs: the kernel, the C runtime every Windows ships (msvcrt), what the
+# SDK uses (COM for GUIDs, USER32's case mapping for its strings), and the editor's:
+# windows (USER32), Direct2D, DirectWrite, XmlLite with SHLWAPI's memory stream (WIC
+# comes through COM).
+allowed=" KERNEL32.dll msvcrt.dll ole32.dll USER32.dll d2d1.dll DWrite.dll xmllite.dll SHLWAPI.dll "
 imports=$(echo "$table" | awk '/DLL Name:/ {print $3}')
 for dll in $imports; do
     if [[ "$allowed" != *" $dll "* ]]; then
