@@ -138,6 +138,27 @@ LRESULT CALLBACK HostWindow::windowProc(HWND handle, UINT message, WPARAM w, LPA
             self->closed = true;
             self->loop.stop();
             return 0;
+        case WM_ACTIVATE:
+            // Where the keys went, to give them back when the window is active again.
+            if (LOWORD(w) == WA_INACTIVE)
+            {
+                const HWND focus = GetFocus();
+                self->lastFocus = focus && IsChild(handle, focus) ? focus : nullptr;
+            }
+            break;
+        case WM_SETFOCUS:
+        {
+            // Keys belong to the editor: as a dialog hands focus to its control, the
+            // window hands it to the view (or to where it was inside the view).
+            HWND target = self->lastFocus && IsChild(handle, self->lastFocus) ? self->lastFocus
+                                                                               : self->embedded();
+            if (target)
+            {
+                SetFocus(target);
+                return 0;
+            }
+            break;
+        }
         case WM_PRINTCLIENT:
         {
             RECT client{};
@@ -171,6 +192,9 @@ bool HostWindow::click(int x, int y)
     const HWND child = embedded();
     if (!child)
         return false;
+    // Posted messages come before WM_PAINT: a view still waiting for its first paint
+    // would take the click before it has shown anything, which no user can do.
+    UpdateWindow(child);
     const LPARAM at = MAKELPARAM(x, y);
     PostMessageW(child, WM_MOUSEMOVE, 0, at);
     PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, at);
@@ -198,10 +222,10 @@ void HostWindow::screenshot(const std::string& path)
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    const HDC screen = GetDC(window);
+    const HDC screen = GetDC(nullptr);
     const HDC memory = CreateCompatibleDC(screen);
     const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ReleaseDC(window, screen);
+    ReleaseDC(nullptr, screen);
     if (!memory || !bitmap)
     {
         if (bitmap)
@@ -214,7 +238,10 @@ void HostWindow::screenshot(const std::string& path)
     // The window paints its own client area, then each child draws itself at its place:
     // WM_PRINT with PRF_CHILDREN is not carried down to children by every DefWindowProc.
     SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-    for (HWND child = GetWindow(window, GW_HWNDLAST); child; child = GetWindow(child, GW_HWNDPREV))
+    // From the bottom of the children's z-order up, so that upper ones cover lower ones.
+    const HWND top = GetWindow(window, GW_CHILD);
+    for (HWND child = top ? GetWindow(top, GW_HWNDLAST) : nullptr; child;
+         child = GetWindow(child, GW_HWNDPREV))
     {
         if (!IsWindowVisible(child))
             continue;

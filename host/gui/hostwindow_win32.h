@@ -51,6 +51,7 @@ private:
     int width;
     int height;
     bool closed = false;
+    HWND lastFocus = nullptr; // inside the view, when the window was last deactivated
 
     HWND embedded() const;
     void fitClientArea();

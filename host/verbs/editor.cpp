@@ -18,6 +18,7 @@
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -187,21 +188,25 @@ int runEditor(Arguments& arguments)
                   << ", child windows: " << window->childWindowCount() << std::endl;
 
     using Clock = EventLoop::Clock;
+    const auto seconds = [](double s) {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+    };
     const auto start = Clock::now();
+    auto deadline = Clock::time_point::max();
+    if (std::isfinite(o.seconds))
+        deadline = start + seconds(o.seconds);
     if (o.selectLayer >= 0)
     {
-        loop->runUntil(start + std::chrono::duration_cast<Clock::duration>(
-                                   std::chrono::duration<double>(kSettleSeconds)));
+        loop->runUntil(start + seconds(kSettleSeconds));
         int x = 0;
         int y = 0;
         selectorCentre(o.selectLayer, x, y);
         window->click(static_cast<int>(std::lround(x * o.scale)),
                       static_cast<int>(std::lround(y * o.scale)));
+        // The click is handled before the window closes, however long the view took to
+        // show itself (its first drawing can take a second on a busy machine).
+        deadline = std::max(deadline, Clock::now() + seconds(kSettleSeconds));
     }
-    auto deadline = Clock::time_point::max();
-    if (std::isfinite(o.seconds))
-        deadline = start + std::chrono::duration_cast<Clock::duration>(
-                               std::chrono::duration<double>(o.seconds));
     loop->runUntil(deadline);
 
     if (o.screenshot && !window->closeRequested())
