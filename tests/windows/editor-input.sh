@@ -13,8 +13,8 @@ wine_gui_run=$1 zthost_exe=$2 bundle=$3 helper=$4 out=$5
 export DISPLAY=$ZT_WINE_DISPLAY
 title='ZT Analog Synthesizer'
 mkdir -p "$out"
-log=$out/editor.log
-: >"$log"
+rm -f "$out"/editor-*.log "$out"/*.wav
+log=$out/editor-$$.log
 editor_pid=""
 
 fail() {
@@ -23,8 +23,16 @@ fail() {
     cat "$log" >&2
     exit 1
 }
+# A failed run leaves the editor open: closed, as the user would, before the session
+# ends the rest.
 cleanup() {
-    [ -z "$editor_pid" ] || kill "$editor_pid" 2>/dev/null || true
+    [ -n "$editor_pid" ] || return 0
+    "$wine_gui_run" "$helper" close "$title" >/dev/null 2>&1 || true
+    for _ in $(seq 50); do
+        kill -0 "$editor_pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill "$editor_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
 
@@ -54,16 +62,42 @@ ZT_WINE_TIMEOUT=100 "$wine_gui_run" "$zthost_exe" editor "$bundle" --verbose \
     --knob-mode linear --set 1=0.5 --set 3=0 --seconds 90 >"$log" 2>&1 &
 editor_pid=$!
 wait_for "editor open: 560 x 580, can resize: no, child windows: 1"
-window=$(xdo search --sync --onlyvisible --name "^$title\$" | head -1)
+# A search fails now and then when a window it walks past goes away (wine's own come and
+# go while the editor opens): tried again.
+window=""
+for _ in $(seq 40); do
+    window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1) || true
+    [ -n "$window" ] && break
+    sleep 0.5
+done
 [ -n "$window" ] || fail "no window titled '$title'"
 geometry=$(xdo getwindowgeometry "$window" | grep Geometry)
 [[ $geometry == *"560x580" ]] || fail "the window's client area is not 560 x 580: $geometry"
 # Keys go where the pointer clicked last: a click on the title label first, which the view
 # takes focus with and which edits nothing.
 xdo mousemove --window "$window" 300 10 click 1
-sleep 1.5
 
-echo "knob drag: Presence 40 px up in four steps"
+# Clicks are never merged, moves are when the view is busy (its first drawing can take
+# seconds under wine): the switch first, and the drag once the switch answered.
+echo "switch: layer B on"
+from=$(lines)
+xdo mousemove --window "$window" 87 102 click 1
+wait_for "endEdit 3" "$from"
+got=$(edits_since "$from" | paste -sd';')
+echo "  $got"
+[ "$got" = "beginEdit 3;performEdit 3 1.000000;endEdit 3" ] || fail "the switch sent $got"
+
+# Under wine the moves of the first drag after the editor opened come merged into one
+# (the view is busy for a second or two as a knob is first grabbed): a first drag, down,
+# then the one whose steps are counted, up.
+echo "knob drag: Presence 20 px down, then 40 px up in four steps"
+from=$(lines)
+xdo mousemove --window "$window" 341 111 sleep 0.5 mousedown 1 sleep 0.5 \
+    mousemove --window "$window" 341 121 sleep 0.5 mousemove --window "$window" 341 131 sleep 0.5 \
+    mouseup 1
+wait_for "endEdit 1" "$from"
+start=$(edits_since "$from" | grep '^performEdit 1 ' | tail -1 | cut -d' ' -f3)
+[ "$start" = "0.400000" ] || fail "20 px down from 0.5 gave $start"
 from=$(lines)
 xdo mousemove --window "$window" 341 111 sleep 0.5 mousedown 1 sleep 0.5 \
     mousemove --window "$window" 341 101 sleep 0.5 mousemove --window "$window" 341 91 sleep 0.5 \
@@ -81,15 +115,18 @@ performs=$(echo "$gesture" | grep -c '^performEdit 1 ' || true)
     fail "the drag edited another parameter"
 echo "$gesture" | grep '^performEdit' | cut -d' ' -f3 | sort -c -n ||
     fail "the knob went back and forth"
-[ "$(echo "$gesture" | tail -2 | head -1)" = "performEdit 1 0.700000" ] ||
-    fail "40 px of a linear drag did not end at 0.7"
+[ "$(echo "$gesture" | tail -2 | head -1)" = "performEdit 1 0.600000" ] ||
+    fail "40 px of a linear drag did not end at 0.6"
 
 cases=(
-    # what | the pointer's and keys' gesture (xdotool words; %W is the window) | expected edits
-    "switch: layer B on|mousemove --window %W 87 102 click 1|beginEdit 3;performEdit 3 1.000000;endEdit 3"
-    "typed value: 50 Return in the master field|mousemove --window %W 291 137 click 1 sleep 0.5 type 50 sleep 0.2 key Return|beginEdit 0;performEdit 0 0.500000;endEdit 0"
-    "wave from the list: Triangle for A's AM|mousemove --window %W 160 407 click 1 sleep 0.7 mousemove --window %W 160 467 click 1|beginEdit 110;performEdit 110 0.750000;endEdit 110"
-    "paste: 25 from the clipboard into the master field|CLIPBOARD 25 mousemove --window %W 291 137 click 1 sleep 0.5 key ctrl+a sleep 0.2 key ctrl+v sleep 0.2 key Return|beginEdit 0;performEdit 0 0.250000;endEdit 0"
+    # what | the gesture: xdotool commands, each run on its own (a key in the same run as a
+    # "mousemove --window" would be sent to that window, where wine's top level gets it
+    # instead of the view), %W the window | the expected edits. A field or list opens
+    # once its click is handled, which under wine can take a second the first time: keys
+    # and the next click wait for it.
+    "typed value: 50 Return in the master field|mousemove --window %W 291 137 click 1;sleep 2;type 50;sleep 0.3;key Return|beginEdit 0;performEdit 0 0.500000;endEdit 0"
+    "wave from the list: Triangle for A's AM|mousemove --window %W 160 407 click 1;sleep 2;mousemove --window %W 160 467 click 1|beginEdit 110;performEdit 110 0.750000;endEdit 110"
+    "paste: 25 from the clipboard into the master field|CLIPBOARD 25 mousemove --window %W 291 137 click 1;sleep 2;key ctrl+a;sleep 0.3;key ctrl+v;sleep 0.3;key Return|beginEdit 0;performEdit 0 0.250000;endEdit 0"
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r what gesture expected <<<"$entry"
@@ -101,8 +138,11 @@ for entry in "${cases[@]}"; do
         "$wine_gui_run" "$helper" clipboard "$text" || fail "could not put '$text' on the clipboard"
     fi
     from=$(lines)
-    # shellcheck disable=SC2086 # the gesture is a list of words
-    xdo ${gesture//%W/$window}
+    IFS=';' read -r -a commands <<<"${gesture//%W/$window}"
+    for command in "${commands[@]}"; do
+        # shellcheck disable=SC2086 # a command is a list of words
+        xdo $command
+    done
     last=${expected##*;}
     wait_for "$last" "$from"
     sleep 0.3

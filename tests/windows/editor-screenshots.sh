@@ -2,7 +2,7 @@
 # The editor as zthost.exe shows it under wine (Direct2D, DirectWrite) against the editor
 # as the native zthost shows it (cairo, Pango), for the same parameter values and layer,
 # at scale 1 and 2: the same size, the same pixels outside text views and meters, and
-# text where Linux shows text. Runs inside `wine-gui-run --session`: both editors open on
+# text where Linux shows text (compare_editor_shots.cpp says how). Runs inside `wine-gui-run --session`: both editors open on
 # its display, one after the other.
 #
 #   wine-gui-run --session editor-screenshots.sh WINE_GUI_RUN ZTHOST.EXE BUNDLE \
@@ -18,6 +18,9 @@ rm -f "$out"/*.png
 # layer B selected (which switches it on).
 values=(--set 0=0.3 --set 1=0.9 --set 201=0.2 --set 202=0.75 --set 204=0.6 --set 210=0.5
         --select B)
+# At scale 1 the bitmaps are drawn as they are: not a level of difference is allowed.
+# At 2 both smooth them bilinearly, Direct2D and cairo rounding apart by a level or two.
+tolerance=([1]=0 [2]=2)
 status=0
 for scale in 1 2; do
     linux_png=$out/linux-$scale.png windows_png=$out/windows-$scale.png
@@ -32,6 +35,6 @@ for scale in 1 2; do
         exit 1
     fi
     echo "scale $scale (zthost.exe ran $((($(date +%s%N) - started) / 1000000)) ms):"
-    "$compare" "$linux_png" "$windows_png" "$layout" "$scale" || status=1
+    "$compare" "$linux_png" "$windows_png" "$layout" "$scale" "${tolerance[$scale]}" || status=1
 done
 exit "$status"
