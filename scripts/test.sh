@@ -31,9 +31,11 @@ suite build-tsan "-L tsan" "processor_threads" -DZT_SANITIZE=thread -DZT_BUILD_B
 echo "== Windows: the module cross-built, its tests under wine"
 windows_started=$SECONDS
 bash scripts/build-windows.sh build build-windows
-# The tests run under wine in the build's own prefix (made on first use by wine-run);
-# its server ends with the stage.
-trap 'WINEPREFIX=$PWD/build-windows/wine-prefix wineserver -k 2>/dev/null || true' EXIT
+# The tests run under wine in the build's own prefixes (made on first use by wine-run and
+# wine-gui-run); their servers end with the stage, and the GUI prefix's display with its.
+trap 'for p in wine-prefix wine-prefix-gui; do
+          WINEPREFIX=$PWD/build-windows/$p wineserver -k 2>/dev/null || true
+      done' EXIT
 (cd build-windows && ctest --output-on-failure -j"$jobs")
 # The exact build (every oscillator's sine from the C library) builds for Windows too.
 bash scripts/build-windows.sh build build-windows-exact -DZT_EXACT_SINE=ON \
