@@ -24,6 +24,7 @@ packages=(
     abcmidi midicsv                 # MIDI files written and read by other programs, for zthost's tests
     lv2-dev liblilv-dev lilv-utils sordi  # the LV2 bundle: its headers, the test host, lv2info, sord_validate
     jalv                            # the LV2 bundle played by a JACK host in the smoke test
+    xclip                           # the editor tests copy and paste through the X clipboard with another program
     xdotool                         # the LV2 editor inside jalv.gtk3 and the Windows editor under wine played with the mouse
     ardour                          # a headless DAW session (ardour7-lua) saves and reopens the LV2
     dpkg-dev file                   # the Debian package: dpkg-shlibdeps computes Depends, on files told ELF by file
