@@ -468,6 +468,26 @@ TEST_F(EditorWin32, ContentScaleIsCheckedClampedAndResizesTheWindow)
     }
 }
 
+// A DPI-aware host that passes no scale: the editor follows the screen's, as Windows
+// tells it; once the host sets a scale, that one holds.
+TEST_F(EditorWin32, FollowsTheScreensScaleUntilTheHostSetsOne)
+{
+    ASSERT_TRUE(openView());
+    SendMessageW(frameWindow(), WM_DPICHANGED, MAKEWPARAM(144, 144), 0);
+    pump(60);
+    SIZE size = clientSize(frameWindow());
+    EXPECT_EQ(size.cx, 840);
+    EXPECT_EQ(size.cy, 870);
+
+    FUnknownPtr<IPlugViewContentScaleSupport> scaling(view);
+    ASSERT_EQ(scaling->setContentScaleFactor(1.0f), kResultTrue);
+    SendMessageW(frameWindow(), WM_DPICHANGED, MAKEWPARAM(192, 192), 0);
+    pump(60);
+    size = clientSize(frameWindow());
+    EXPECT_EQ(size.cx, kWidth);
+    EXPECT_EQ(size.cy, kHeight);
+}
+
 TEST_F(EditorWin32, HostWindowDestroyedBeforeRemovedAndAnEmptyParent)
 {
     ASSERT_TRUE(openView());

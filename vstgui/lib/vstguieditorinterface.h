@@ -19,6 +19,9 @@ public:
     // own edits, so these stay no-ops.
     virtual bool beginEdit(int32_t /*index*/) { return false; }
     virtual bool endEdit(int32_t /*index*/) { return false; }
+    // The platform saw the window move to a screen of another scale (Windows tells a
+    // DPI-aware host's windows). User-interface thread.
+    virtual void onScreenScaleChanged(double /*scale*/) {}
     CFrame* getFrame() const { return frame; }
 
 protected:

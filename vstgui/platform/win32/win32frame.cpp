@@ -21,6 +21,19 @@ namespace Win32 {
 namespace {
 
 constexpr std::uint32_t kTimerIntervalMs = 16;
+// Sent to child windows of per-monitor DPI-aware windows after their parent's scale
+// changed (Windows 10 1703 on); the headers name it only for Windows 10 targets.
+constexpr UINT kDpiChangedAfterParent = 0x02E3;
+
+// The window's DPI (Windows 10 1607 on, looked up so that older systems still load
+// us); 0 where the system cannot say.
+UINT dpiOfWindow(HWND window)
+{
+    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+    static const auto getDpi = reinterpret_cast<GetDpiForWindowFunction>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    return getDpi ? getDpi(window) : 0;
+}
 
 // One window class for all frames of this module, registered while any is open. The
 // module's address in its name keeps two copies of the plug-in in one host apart.
@@ -356,6 +369,13 @@ private:
         window = nullptr;
     }
 
+    // The editor follows the screen's scale unless the host sets one itself.
+    void onDpiChanged(UINT dpi)
+    {
+        if (dpi > 0 && frame->getEditor())
+            frame->getEditor()->onScreenScaleChanged(dpi / double(USER_DEFAULT_SCREEN_DPI));
+    }
+
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam)
     {
         switch (message)
@@ -424,6 +444,11 @@ private:
             if (frame->getFocusView() || frame->isOverlayOpen())
                 return DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_WANTTAB;
             break;
+        case WM_DPICHANGED:
+            // A DPI-aware host's top-level window moved to a screen of another scale.
+            onDpiChanged(LOWORD(wParam));
+            return 0;
+        case kDpiChangedAfterParent: onDpiChanged(dpiOfWindow(window)); return 0;
         case WM_DESTROY: onDestroy(); return 0;
         default: break;
         }

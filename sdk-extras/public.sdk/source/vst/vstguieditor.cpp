@@ -213,9 +213,24 @@ tresult PLUGIN_API VSTGUIEditor::setContentScaleFactor(ScaleFactor factor)
 {
     if (!(factor > 0))
         return kInvalidArgument;
-    const double scale = std::clamp(static_cast<double>(factor), 1.0, 3.0);
+    hostSetsScale = true;
+    applyContentScale(static_cast<double>(factor));
+    return kResultTrue;
+}
+
+void VSTGUIEditor::onScreenScaleChanged(double scale)
+{
+    // A host that passes the scale itself knows better (it may zoom, or be unaware of
+    // the screen's scale on purpose).
+    if (!hostSetsScale && scale > 0)
+        applyContentScale(scale);
+}
+
+void VSTGUIEditor::applyContentScale(double factor)
+{
+    const double scale = std::clamp(factor, 1.0, 3.0);
     if (scale == contentScale)
-        return kResultTrue;
+        return;
     const VSTGUI::CPoint size = unscaledSize();
     contentScale = scale;
     ViewRect r(0, 0, static_cast<int32>(std::lround(size.x * scale)),
@@ -228,7 +243,6 @@ tresult PLUGIN_API VSTGUIEditor::setContentScaleFactor(ScaleFactor factor)
         if (plugFrame)
             plugFrame->resizeView(this, &r);
     }
-    return kResultTrue;
 }
 
 namespace {

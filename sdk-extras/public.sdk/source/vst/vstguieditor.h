@@ -48,6 +48,8 @@ public:
 
     // VSTGUIEditorInterface
     VSTGUI::int32_t getKnobMode() const override;
+    // Follows the screen's scale (1 to 3) until the host sets one.
+    void onScreenScaleChanged(double scale) override;
 
     OBJ_METHODS(VSTGUIEditor, EditorView)
     DEFINE_INTERFACES
@@ -61,6 +63,9 @@ protected:
 
 private:
     double contentScale = 1.0;
+    bool hostSetsScale = false;
+
+    void applyContentScale(double factor);
     class RunLoop;
     std::unique_ptr<RunLoop> runLoop;
 };
