@@ -31,6 +31,41 @@ extern "C" void requestStop(int)
     stopRequested = true;
 }
 
+// Ctrl+C and SIGTERM only raise a flag, and only while playing. While our client talks
+// to the JACK server (opening, activating, closing) they are held: a signal arriving in
+// the middle of such a request would cut it short and fail it, so a Ctrl+C at start-up
+// would end the player without saving. A held signal arrives as soon as playing begins.
+// The JACK threads start while they are held and keep them held, so they reach the
+// main thread only. Main thread only.
+class StopSignals
+{
+public:
+    StopSignals()
+    {
+        struct sigaction action
+        {
+        };
+        action.sa_handler = requestStop;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+        sigemptyset(&stops);
+        sigaddset(&stops, SIGINT);
+        sigaddset(&stops, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &stops, &before);
+    }
+    ~StopSignals() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    void listen() { pthread_sigmask(SIG_UNBLOCK, &stops, nullptr); }
+    void hold() { pthread_sigmask(SIG_BLOCK, &stops, nullptr); }
+
+private:
+    sigset_t stops{};
+    sigset_t before{};
+};
+
 struct Options
 {
     std::string bundle;
@@ -146,14 +181,7 @@ int runPlay(Arguments& arguments)
         instrument.loadState(instrument.saveState());
     const bool withEditor = o.editor && displayAvailable();
 
-    struct sigaction action
-    {
-    };
-    action.sa_handler = requestStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-
+    StopSignals signals;
     std::string reason;
     {
         JackPlayer player(instrument, o.name);
@@ -170,7 +198,9 @@ int runPlay(Arguments& arguments)
             std::cout << "No X display (DISPLAY is not set): playing without the editor.\n";
         std::cout.flush();
 
+        signals.listen();
         reason = withEditor ? playWithEditor(instrument, player) : playHeadless(player);
+        signals.hold(); // closing our client is a request to the server too
         std::cout << "Stopped: " << reason << '\n'
                   << "  periods  " << player.periods() << " of " << player.bufferSize()
                   << " frames at " << formatNumber(player.sampleRate()) << " Hz\n"
