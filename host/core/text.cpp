@@ -37,6 +37,11 @@ std::string resultName(tresult result)
     }
 }
 
+std::string counted(unsigned long long count, const char* one, const char* many)
+{
+    return std::to_string(count) + ' ' + (count == 1 ? one : many);
+}
+
 std::string formatNumber(double value)
 {
     char text[32];

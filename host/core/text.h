@@ -30,6 +30,9 @@ std::string resultName(Steinberg::tresult result);
 // A number as people write it: at most six significant digits, no trailing zeros.
 std::string formatNumber(double value);
 
+// A count with its noun: "1 voice", "2 voices", "0 voices".
+std::string counted(unsigned long long count, const char* one, const char* many);
+
 // Columns padded to their widest cell; widths count characters, not UTF-8 bytes.
 class TextTable
 {

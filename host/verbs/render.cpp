@@ -174,19 +174,22 @@ void printSummary(const Options& o, const MidiSequence& sequence, const RenderRe
         << '\n'
         << "  voice limit  " << r.voiceLimit << '\n'
         << "  notes played " << r.notesPlayed << " of " << sequence.noteOns
-        << (o.midiFile ? " in the file" : " in the phrase") << " (at most " << r.mostVoices
-        << " voices at once)\n"
+        << (o.midiFile ? " in the file" : " in the phrase") << " (at most "
+        << counted(r.mostVoices, "voice", "voices") << " at once)\n"
         << "  peak         " << decibels(peak) << " (left " << decibels(r.peakLeft) << ", right "
         << decibels(r.peakRight) << ")\n"
         << "  real time    " << fixed(r.processSeconds > 0 ? r.seconds / r.processSeconds : 0, 1)
         << "x (" << fixed(r.processSeconds, 2) << " s of processing)\n";
     if (r.parameterChanges > 0)
-        out << "  controllers  " << r.parameterChanges << " parameter changes\n";
+        out << "  controllers  "
+            << counted(r.parameterChanges, "parameter change", "parameter changes") << '\n';
     if (r.notesPlayed < sequence.noteOns)
-        out << "  warning      " << sequence.noteOns - r.notesPlayed
-            << " note-ons were not played\n";
+        out << "  warning      "
+            << counted(sequence.noteOns - r.notesPlayed, "note-on was", "note-ons were")
+            << " not played\n";
     if (r.nonFiniteSamples > 0)
-        out << "  warning      " << r.nonFiniteSamples << " frames held NaN or infinity\n";
+        out << "  warning      " << counted(r.nonFiniteSamples, "frame", "frames")
+            << " held NaN or infinity\n";
 }
 
 void renderTo(const Options& o, const MidiSequence& sequence,
