@@ -41,11 +41,15 @@ MidiSequence readMidiFile(const std::string& path)
                     "' is a format 2 MIDI file (independent patterns), which render does not "
                     "play; save it as format 0 or 1");
 
-    // Tracks play together: one list in time order, a track's events keeping their order
-    // and, at the same tick, earlier tracks' events going first.
-    std::stable_sort(
-        contents.messages.begin(), contents.messages.end(),
-        [](const SmfChannelMessage& a, const SmfChannelMessage& b) { return a.tick < b.tick; });
+    // Tracks play together: one list in time order. At the same tick, note-offs of notes
+    // started earlier go first, so a note one track ends where another starts it again
+    // sounds; otherwise a track's events keep their order and earlier tracks' go first.
+    std::stable_sort(contents.messages.begin(), contents.messages.end(),
+                     [](const SmfChannelMessage& a, const SmfChannelMessage& b) {
+                         if (a.tick != b.tick)
+                             return a.tick < b.tick;
+                         return a.endsEarlierNote && !b.endsEarlierNote;
+                     });
     const TempoMap tempo(contents.division, std::move(contents.tempoChanges));
     MidiSequence sequence;
     sequence.messages.reserve(contents.messages.size());

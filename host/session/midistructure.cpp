@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace zthost {
 
@@ -84,6 +85,9 @@ std::string readTrack(Reader track, SmfContents& contents)
     // a reader that ended it would lose the notes of files that go on in running status
     // after a track name or a marker.
     std::uint8_t runningStatus = 0;
+    // The tick at which this track last started each note, by channel and pitch.
+    constexpr std::uint64_t kNever = ~std::uint64_t(0);
+    std::vector<std::uint64_t> startedAt(16 * 128, kNever);
     while (!track.atEnd())
     {
         std::uint32_t delta = 0;
@@ -137,9 +141,15 @@ std::string readTrack(Reader track, SmfContents& contents)
             if (data[dataRead] & 0x80)
                 return "a channel message is missing data bytes";
         }
-        contents.messages.push_back({tick, status, data[0], data[1]});
-        if ((status & 0xF0) == 0x90 && data[1] > 0)
+        const bool noteOn = (status & 0xF0) == 0x90 && data[1] > 0;
+        const bool noteOff = (status & 0xF0) == 0x80 || ((status & 0xF0) == 0x90 && data[1] == 0);
+        std::uint64_t& started = startedAt[std::size_t(status & 0x0F) * 128 + data[0]];
+        contents.messages.push_back({tick, status, data[0], data[1], noteOff && started != tick});
+        if (noteOn)
+        {
+            started = tick;
             ++contents.noteOns;
+        }
     }
     return "a track ends without an end-of-track event";
 }

@@ -21,6 +21,11 @@ struct SmfChannelMessage
     std::uint8_t status;
     std::uint8_t data1;
     std::uint8_t data2; // 0 for messages with one data byte
+    // A note-off of a note its track started at an earlier tick. Sequencers play these
+    // first among the messages of a tick, so that a note one track ends where another
+    // starts the same note is not cut. A note-off of a note started at the same tick (a
+    // note of no length) keeps its place after its note-on.
+    bool endsEarlierNote;
 };
 
 struct SmfTempoChange

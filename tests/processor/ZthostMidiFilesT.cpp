@@ -339,5 +339,44 @@ TEST_F(ZthostMidiFiles, HandBuiltLayoutsPlayEveryNote)
     }
 }
 
+// Where one track ends a note at the tick another starts it again, the note plays on
+// (a sequencer sends the note-off first); a note of no length still ends.
+TEST_F(ZthostMidiFiles, ANoteEndedAndStartedAtOneTickPlaysOn)
+{
+    // 96 ticks per quarter at 120 bpm: 96 ticks are half a second. The track that starts
+    // note 57 again at 0.5 s comes first in the file, so its note-on is read before the
+    // other track's note-off of the same tick. At 1 s the first track also holds a
+    // note-on and note-off of note 64 at one tick.
+    const Bytes file = smf(1, 96,
+                           {{{96, {0x90, 57, 100}},
+                             {96, {0x80, 57, 0}},
+                             {0, {0x90, 64, 100}},
+                             {0, {0x80, 64, 0}},
+                             {96, {0xFF, 0x01, 0x00}}},
+                            {{0, {0x90, 57, 100}}, {96, {0x80, 57, 0}}}});
+    const fs::path midi = dir / "handover.mid";
+    std::ofstream(midi, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    const fs::path wavPath = dir / "handover.wav";
+    const Outcome run = zthost("render " + std::string(ZT_BUNDLE_DIR) + " '" + midi.string() +
+                               "' -o '" + wavPath.string() + "' --tail 0 --rate " +
+                               std::to_string(kRate) + " --block " + std::to_string(kBlock));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const StereoWav wav = readStereoWav(wavPath);
+    ASSERT_EQ(wav.left.size(), std::size_t(kRate * 3 / 2));
+
+    // The loudest sample of every 20 ms from the first note to 1 s, then after 1 s.
+    const std::size_t window = kRate / 50;
+    auto peakFrom = [&](std::size_t from, std::size_t length) {
+        double p = 0.0;
+        for (std::size_t j = from; j < from + length; ++j)
+            p = std::max(p, double(std::fabs(wav.left[j])));
+        return p;
+    };
+    for (std::size_t from = 2 * kBlock; from + window <= std::size_t(kRate); from += window)
+        EXPECT_GT(peakFrom(from, window), 0.3) << "silent at " << double(from) / kRate << " s";
+    EXPECT_LT(peakFrom(std::size_t(kRate) + 2 * kBlock, kRate / 2 - 2 * kBlock), 1e-4);
+}
+
 } // namespace
 } // namespace zt::test
