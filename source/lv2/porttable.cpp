@@ -41,6 +41,20 @@ bool isOutput(const ParameterDescriptor& d)
     return (d.flags & kFlagReadOnly) != 0;
 }
 
+// Ports whose parameter titles make poor LV2 names. A symbol is permanent (hosts save
+// sessions by it), so it says what the port is: the level meters' titles name the meter
+// type, not what a user reads off them.
+struct PortNaming
+{
+    ParamId id;
+    const char* symbol;
+    const char* name;
+};
+constexpr PortNaming kRenamedPorts[] = {
+    {spiLeftLevel, "level_left", "Level Left"},
+    {spiRightLevel, "level_right", "Level Right"},
+};
+
 PortDescriptor controlPort(std::uint32_t index, const ParameterDescriptor& d,
                            const SynthParameters& startingRecord)
 {
@@ -49,6 +63,12 @@ PortDescriptor controlPort(std::uint32_t index, const ParameterDescriptor& d,
     p.role = isOutput(d) ? PortRole::ControlOutput : PortRole::ControlInput;
     symbolFromTitle(d.title, p.symbol);
     std::snprintf(p.name, sizeof p.name, "%s", d.title);
+    for (const PortNaming& renamed : kRenamedPorts)
+        if (renamed.id == d.id)
+        {
+            std::snprintf(p.symbol, sizeof p.symbol, "%s", renamed.symbol);
+            std::snprintf(p.name, sizeof p.name, "%s", renamed.name);
+        }
     p.parameter = &d;
     p.scale = scaleOf(d);
     p.minimum = d.min;

@@ -62,8 +62,8 @@ TEST_F(Lv2Play, Note45SoundsAt440HzAndAtItsVelocity)
         EXPECT_GE(synth.control("max_voices"), 1.0f);
         EXPECT_LE(synth.control("max_voices"), 16.0f);
         const double level = std::pow(c.velocity / 127.0, 0.2) / std::pow(2.0, 0.2);
-        EXPECT_NEAR(synth.control("vuppml"), level, 0.01);
-        EXPECT_NEAR(synth.control("vuppmr"), level, 0.01);
+        EXPECT_NEAR(synth.control("level_left"), level, 0.01);
+        EXPECT_NEAR(synth.control("level_right"), level, 0.01);
     }
 }
 
@@ -81,7 +81,7 @@ TEST_F(Lv2Play, NoteOffAndNoteOnOfVelocityZeroEndTheNote)
         synth.run(4800);
         EXPECT_EQ(peak(synth.run(4800), 0, 4800), 0.0);
         EXPECT_EQ(synth.control("active_voices"), 0.0f);
-        EXPECT_EQ(synth.control("vuppml"), 0.0f);
+        EXPECT_EQ(synth.control("level_left"), 0.0f);
     }
 }
 

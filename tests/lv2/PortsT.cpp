@@ -79,10 +79,20 @@ TEST(Lv2Ports, EveryParameterIsAControlPortInTableOrderWithTitleRangeAndDefault)
         ASSERT_NE(port, nullptr);
         EXPECT_TRUE(lilv_port_is_a(bundle.plugin, port, controlPort));
         EXPECT_EQ(lilv_port_is_a(bundle.plugin, port, input), !isOutput);
+        // The level meters are named for what they show; every other port by its title.
+        const bool meter = d.id == spiLeftLevel || d.id == spiRightLevel;
+        const std::string symbol = lilv_node_as_string(lilv_port_get_symbol(bundle.plugin, port));
         LilvNode* name = lilv_port_get_name(bundle.plugin, port);
-        EXPECT_STREQ(lilv_node_as_string(name), d.title);
+        if (meter)
+        {
+            EXPECT_EQ(symbol, d.id == spiLeftLevel ? "level_left" : "level_right");
+            EXPECT_STREQ(lilv_node_as_string(name),
+                         d.id == spiLeftLevel ? "Level Left" : "Level Right");
+        }
+        else
+            EXPECT_STREQ(lilv_node_as_string(name), d.title);
         lilv_node_free(name);
-        symbols.insert(lilv_node_as_string(lilv_port_get_symbol(bundle.plugin, port)));
+        symbols.insert(symbol);
         EXPECT_FLOAT_EQ(rangeValue(bundle.plugin, port, 1), float(d.min));
         EXPECT_FLOAT_EQ(rangeValue(bundle.plugin, port, 2), float(d.max));
         EXPECT_FLOAT_EQ(rangeValue(bundle.plugin, port, 0), float(startingPlain(d)));
@@ -160,7 +170,6 @@ TEST(Lv2Ports, SymbolsComeFromTitles)
         {"  --x--  ", "x"},
         {"1st", "_1st"},
         {"", "_"},
-        {"VuPPML", "vuppml"},
         {"D: Init. Vol.", "d_init_vol"},
     };
     for (const auto& c : kCases)

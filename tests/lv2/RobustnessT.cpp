@@ -46,8 +46,8 @@ TEST_F(Lv2Robustness, AnyRunLengthWritesEveryFrame)
         synth.run(frames, {noteOn(frames / 2, 45 + int(frames % 12), 100)});
         expectCleanOutput(synth, frames);
         EXPECT_TRUE(std::isnan(synth.left[frames])); // nothing past the run
-        EXPECT_GE(synth.control("vuppml"), 0.0f);
-        EXPECT_LE(synth.control("vuppml"), 1.0f);
+        EXPECT_GE(synth.control("level_left"), 0.0f);
+        EXPECT_LE(synth.control("level_left"), 1.0f);
     }
     // A note in the second 8192-frame piece of a long run plays from its frame.
     Synth fresh(bundle, 44100.0);
@@ -72,7 +72,7 @@ TEST_F(Lv2Robustness, UnconnectedPortsAreSkipped)
     lilv_instance_connect_port(synth.instance, kRightOutputIndex, nullptr);
     synth.run(9000);
     EXPECT_TRUE(std::isnan(synth.left[0]));
-    EXPECT_GT(synth.control("vuppml"), 0.5f);
+    EXPECT_GT(synth.control("level_left"), 0.5f);
     lilv_instance_connect_port(synth.instance, kMidiInputIndex, nullptr);
     synth.run(100);
     EXPECT_EQ(synth.control("active_voices"), 1.0f);

@@ -50,6 +50,6 @@ value() { grep -E "^(> )*$1 = " "$out" | tail -1 | sed 's/.* = //'; }
 awk -v v="$(value max_voices)" 'BEGIN { exit !(v >= 1 && v <= 16) }' ||
     fail "max_voices is $(value max_voices)"
 [ ! -e "$work/unconnected" ] || fail "the sequencer could not be connected: $(cat "$work/connect.log")"
-loudest=$(grep -E "^(> )*vuppml = " "$out" | sed 's/.* = //' | sort -g | tail -1)
-awk -v v="$loudest" 'BEGIN { exit !(v > 0) }' || fail "no level after notes: vuppml at most $loudest"
+loudest=$(grep -E "^(> )*level_left = " "$out" | sed 's/.* = //' | sort -g | tail -1)
+awk -v v="$loudest" 'BEGIN { exit !(v > 0) }' || fail "no level after notes: level_left at most $loudest"
 echo "jalv loaded $uri, listed $(wc -w <<<"$symbols") controls and played (level up to $loudest)"
