@@ -362,6 +362,8 @@ TEST_F(ZthostMidiFiles, ANoteEndedAndStartedAtOneTickPlaysOn)
                                "' -o '" + wavPath.string() + "' --tail 0 --rate " +
                                std::to_string(kRate) + " --block " + std::to_string(kBlock));
     ASSERT_EQ(run.status, 0) << run.err;
+    // The voice is handed over, never doubled.
+    EXPECT_NE(run.out.find("(at most 1 voice at once)"), std::string::npos) << run.out;
     const StereoWav wav = readStereoWav(wavPath);
     ASSERT_EQ(wav.left.size(), std::size_t(kRate * 3 / 2));
 
