@@ -133,6 +133,14 @@ void pointer(cairo_t* cr, int frame)
 
 } // namespace
 
+void drawKnob(cairo_t* cr, KnobFace which, int frame)
+{
+    shadow(cr);
+    ring(cr);
+    face(cr, faceColour(which));
+    pointer(cr, frame);
+}
+
 RgbImage makeKnob(KnobFace which)
 {
     Canvas art(kKnobSize, kKnobSize * kKnobFrames);
@@ -143,10 +151,7 @@ RgbImage makeKnob(KnobFace which)
         cairo_rectangle(cr, 0, frame * kKnobSize, kKnobSize, kKnobSize);
         cairo_clip(cr);
         cairo_translate(cr, 0, frame * kKnobSize);
-        shadow(cr);
-        ring(cr);
-        face(cr, faceColour(which));
-        pointer(cr, frame);
+        drawKnob(cr, which, frame);
         cairo_restore(cr);
     }
     Canvas backdrop = panelBackdrop(kKnobSize, kKnobSize, kKnobFrames, kKnobRow);
