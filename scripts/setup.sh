@@ -35,6 +35,7 @@ packages=(
     wine64 wine                     # the Windows module and its tests run under wine
     mesa-vulkan-drivers             # wine's Direct2D draws into the editor's child window through lavapipe
     fonts-wine                      # Tahoma, DirectWrite's last fallback font under wine
+    nsis                            # the Windows installer, made by makensis on this machine
 )
 
 missing=()
