@@ -35,6 +35,9 @@ public:
     double limiterGain = 1.0;
     double limiterStep = 0.0;
     unsigned maxVoices = VoiceCount;
+    // Whether the voice has sounded or started a note since settleVoices(): one that has
+    // not holds the state the last settings left it in. Whatever renders a voice marks it.
+    bool moved[VoiceCount] = {};
     double noteFrequency[128];
     // Runs of at least this many frames go through the lane kernel (renderFrames); a
     // shorter run may cost less frame by frame than it costs to fill the lanes (runs of
@@ -180,6 +183,7 @@ public:
     void endTestChord(const TestChordBackup& backup)
     {
         std::copy(std::begin(backup.voices), std::end(backup.voices), std::begin(voices));
+        knownSilent = false;
         amplitude = backup.masterVolume;
         limiterGain = 1.0;
         limiterStep = 0.0;
@@ -209,6 +213,8 @@ public:
                 releaseTime[i] = 0;
                 voices[i].amplitude = level;
                 voices[i].start();
+                knownSilent = false;
+                moved[i] = true;
                 return true;
             }
         if (candidate < 0)
@@ -236,12 +242,27 @@ public:
 
     // `count` output frames, as many renderFrame calls would give them, to the bit:
     // runs of laneMinimumFrames or more through the lane kernel, the rest frame by
-    // frame. Audio thread; no allocation, no lock.
-    void renderFrames(T* left, T* right, unsigned count)
+    // frame; silence without visiting a voice when none sounds. False when no voice
+    // sounded (the frames are all 0). Audio thread; no allocation, no lock.
+    bool renderFrames(T* left, T* right, unsigned count)
     {
         static_assert(VoiceCount <= RenderLanes::kVoices &&
                           VoiceCount * LayerCount <= RenderLanes::kLayers && SubCount <= 2,
                       "the lanes hold every layer and oscillator");
+        bool anySounding = false;
+        if (!knownSilent)
+            for (unsigned i = 0; i < maxVoices; ++i)
+                if (voices[i].isBusy())
+                {
+                    moved[i] = true;
+                    anySounding = true;
+                }
+        if (!anySounding)
+        {
+            knownSilent = true;
+            renderSilence(left, right, count);
+            return false;
+        }
         unsigned done = 0;
         while (count - done >= std::max(laneMinimumFrames, 1u))
         {
@@ -251,6 +272,7 @@ public:
         }
         for (; done < count; ++done)
             renderFrame(left[done], right[done]);
+        return true;
     }
 
     // One output frame: the busy usable voices, limited, times the master volume.
@@ -270,6 +292,8 @@ public:
             sounding[i] = voices[i].beginFrame(pendingModulatorSines);
         pendingModulatorSines.complete();
 #endif
+        for (unsigned i = 0; i < maxVoices; ++i)
+            moved[i] = moved[i] || sounding[i] != 0;
 #ifdef ZT_EXACT_SINE
         for (unsigned i = 0; i < maxVoices; ++i)
             if (sounding[i] != 0)
@@ -308,6 +332,8 @@ public:
     // Busy voices among the usable ones. Audio thread.
     unsigned countActiveVoices() const
     {
+        if (knownSilent)
+            return 0;
         unsigned count = 0;
         for (unsigned i = 0; i < maxVoices; ++i)
             if (voices[i].isBusy())
@@ -320,16 +346,21 @@ public:
     void setPresenceExponent(double e)
     {
         for (auto& voice : voices)
-            for (auto& layer : voice.layers)
-            {
-                layer.mainOscillator.levelExponent = e;
-                layer.mainOscillator.updateLevel();
-                for (auto& sub : layer.subOscillators)
-                {
-                    sub.levelExponent = e;
-                    sub.updateLevel();
-                }
-            }
+            voice.setLoudnessExponent(e);
+    }
+
+    // Marks every voice as holding the settings just applied. Audio thread.
+    void settleVoices()
+    {
+        for (bool& m : moved)
+            m = false;
+    }
+
+    // Settings that may have made a voice sound again (a layer switched on under a held
+    // note) were applied to the voices. Audio thread.
+    void settingsChanged()
+    {
+        knownSilent = false;
     }
 
     // Audio thread; layers beyond the voice's are ignored.
@@ -361,6 +392,19 @@ private:
     // The lane kernel's copy of the sounding layers (see RenderLanes).
     RenderLanes lanes;
 
+    // No voice is busy: found so by renderFrames, and no note or settings since.
+    bool knownSilent = false;
+
+    // `count` frames with no voice sounding: what renderFrame gives then, silence, while
+    // the limiter's gain climbs back as it would.
+    void renderSilence(T* left, T* right, unsigned count)
+    {
+        std::fill(left, left + count, T(0));
+        std::fill(right, right + count, T(0));
+        for (unsigned j = 0; j < count && limiterGain < 1.0; ++j)
+            limiterGain = limiterGain + limiterStep;
+    }
+
     void loadLanes()
     {
         lanes.clear();
@@ -386,6 +430,8 @@ private:
 
     void startVoice(unsigned i, double f, double level)
     {
+        knownSilent = false;
+        moved[i] = true;
         releaseTime[i] = 0;
         voices[i].setFrequency(f);
         voices[i].amplitude = level;

@@ -35,6 +35,7 @@
 
 #include "engine/OutputStage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -119,34 +120,66 @@ Plane planeOf(const RenderLanes& s, unsigned k)
 template <typename T>
 struct Scratch
 {
-    // A layer's AM value at [layer], its FM value at [kLayers + layer].
-    alignas(64) double layerModulation[RenderLanes::kModulators];
-    alignas(64) double layerAmplitude[RenderLanes::kLayers];
-    alignas(64) double layerFrequency[RenderLanes::kLayers];
-    alignas(64) double layerInverseFactor[RenderLanes::kLayers]; // 1 / the FM factor
-    alignas(64) double modulatorArgument[RenderLanes::kModulators];
-    alignas(64) double modulatorSine[RenderLanes::kModulators];
     // 1 / (pitch ratio x layer frequency) of each oscillator, set once per call: with
     // 1 / the FM factor, the reciprocal from which correctedQuotient gives the period.
     alignas(64) double oscInversePlainFrequency[RenderLanes::kOscillators];
-    alignas(64) double argument[RenderLanes::kOscillators];
-    alignas(64) double sine[RenderLanes::kOscillators];
     alignas(64) double powerBase[RenderLanes::kOscillators];
     alignas(64) std::int64_t missing[RenderLanes::kOscillators];
     alignas(64) double powerArgument[RenderLanes::kOscillators];
     alignas(64) double powerExponent[RenderLanes::kOscillators];
     alignas(64) std::int64_t strayExponent[RenderLanes::kOscillators];
-    // With DivisionFree: each layer's FM factor as 1 + |v| and whether it divides (v <
-    // 0), the exponent of the layer's compensation power, and the power.
-    alignas(64) double layerFactorBase[RenderLanes::kLayers];
-    alignas(64) std::int64_t layerFactorDown[RenderLanes::kLayers];
-    alignas(64) double layerPowerExponent[RenderLanes::kLayers];
-    alignas(64) double layerPower[RenderLanes::kLayers];
     alignas(64) double power[RenderLanes::kOscillators];
     unsigned powerLane[RenderLanes::kOscillators];
     alignas(64) T layerLeft[RenderLanes::kLayers];
     alignas(64) T layerRight[RenderLanes::kLayers];
+    // The chunk's frames as the voices mix them, before the limiter and master volume.
+    alignas(64) T left[RenderLanes::kMaxChunkFrames];
+    alignas(64) T right[RenderLanes::kMaxChunkFrames];
+    // One voice's frames, mixed layer by layer (mixLayerByLayer).
+    alignas(64) T voiceLeft[RenderLanes::kMaxChunkFrames];
+    alignas(64) T voiceRight[RenderLanes::kMaxChunkFrames];
 };
+
+// One frame's rows of the chunk (see RenderLanes::Rows): layer rows layerCount lanes
+// apart, oscillator rows oscillatorCount apart, the modulation rows twice layerCount.
+struct Frame
+{
+    double* modulation;
+    double* envelope;
+    double* amplitude;
+    double* frequency;
+    double* inverseFactor;
+    double* factorBase;
+    std::int64_t* factorDown;
+    double* powerExponent;
+    double* power;
+    double* argument;
+    double* sine;
+    double* effective;
+    double* period;
+};
+
+// Frame f's rows. A step that does not run in this run leaves one row of inert values,
+// its frame given as 0, for every frame (modulationFrame, envelopeFrame).
+Frame frameOf(RenderLanes& s, unsigned f, unsigned modulationFrame, unsigned envelopeFrame)
+{
+    RenderLanes::Rows& r = s.rows;
+    const unsigned layer = s.layerCount * f;
+    const unsigned oscillator = s.oscillatorCount * f;
+    return {r.modulation + 2 * s.layerCount * modulationFrame,
+            r.envelope + s.layerCount * envelopeFrame,
+            r.amplitude + layer,
+            r.frequency + layer,
+            r.inverseFactor + layer,
+            r.factorBase + layer,
+            r.factorDown + layer,
+            r.powerExponent + layer,
+            r.power + layer,
+            r.argument + oscillator,
+            r.sine + oscillator,
+            r.effective + oscillator,
+            r.period + oscillator};
+}
 
 // Whether every layer still sounds at the start of a frame (Synthesizer::isSounding).
 bool allSounding(const RenderLanes& s)
@@ -180,10 +213,10 @@ enum class Quotient
     byReciprocal,
 };
 
-// Oscilator::nextValue of the modulators in lanes [first, first + n), before the sine and
-// the output range (mapped): the numerator and denominator chosen by shape, the sine's
-// being its argument (by reciprocal: its argument over 2 pi), and their quotient as Q
-// says. What Q does not use the compiler leaves out.
+// Oscilator::nextValue of the modulators in lanes [first, first + n) into value[0, n),
+// before the sine and the output range (mapped): the numerator and denominator chosen by
+// shape, the sine's being its argument (by reciprocal: its argument over 2 pi), and their
+// quotient as Q says. What Q does not use the compiler leaves out.
 template <Quotient Q>
 void readModulators(RenderLanes& s, unsigned first, unsigned n, double* __restrict value)
 {
@@ -198,7 +231,6 @@ void readModulators(RenderLanes& s, unsigned first, unsigned n, double* __restri
     const double* __restrict inverseH = s.modInverseHalfPeriod + first;
     const double* __restrict inverseR = s.modInverseRamp + first;
     const double* __restrict inverseRest = s.modInverseRest + first;
-    value += first;
 #pragma GCC ivdep
     for (unsigned m = 0; m < n; ++m)
     {
@@ -279,61 +311,79 @@ inline double mapped(double x, double scale, double offset, double exactPeriod)
     return exactPeriod == 0.0 ? 0.0 : x;
 }
 
-// Every modulator's value of this frame into `value` (AM of layer l at l, FM at
-// kLayers + l), before its output range (mapped, in modulateLayers). The AM modulators
-// as Oscilator::nextAmplitudeValue (with DivisionFree by the reciprocals); the FM
-// modulators as nextValue, whose quotients keep their bits in either build (with
-// DivisionFree through correctedQuotient): their values set periods, which carry on. The
-// sines of both in one batch through the build's sine (libm in the exact build, the same
+// Every modulator's value for each frame of the chunk into its modulation row (AM of
+// layer l at l, FM at layers + l), before its output range (mapped, in layerValues). The
+// AM modulators as Oscilator::nextAmplitudeValue (with DivisionFree by the reciprocals);
+// the FM modulators as nextValue, whose quotients keep their bits in either build (with
+// DivisionFree through correctedQuotient): their values set periods, which carry on. A
+// modulator's value does not feed back into its position, so the sines of the chunk's
+// frames go through the build's sine in one batch (libm in the exact build, the same
 // bits as one call each).
-template <bool DivisionFree, typename T>
-void readModulators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
+template <bool DivisionFree>
+void readModulators(RenderLanes& s, unsigned frames, const LaneMath& math)
 {
-    double* __restrict value = w.layerModulation;
     const unsigned n = s.layerCount;
-    if constexpr (DivisionFree)
+    for (unsigned f = 0; f < frames; ++f)
     {
-        readModulators<Quotient::byReciprocal>(s, 0, n, value);
-        readModulators<Quotient::corrected>(s, RenderLanes::kLayers, n, value);
-    }
-    else
-    {
-        readModulators<Quotient::divided>(s, 0, n, value);
-        readModulators<Quotient::divided>(s, RenderLanes::kLayers, n, value);
-    }
-    const unsigned sines = s.sineModulatorCount;
-    if (sines != 0)
-    {
-        for (unsigned k = 0; k < sines; ++k)
+        double* row = s.rows.modulation + 2 * n * f;
+        if constexpr (DivisionFree)
         {
-            // With DivisionFree an AM sine's value is its argument over 2 pi.
-            const unsigned m = s.sineModulators[k];
-            const bool am = m < RenderLanes::kLayers;
-            w.modulatorArgument[k] = (DivisionFree && am) ? value[m] * kTwoPi : value[m];
+            readModulators<Quotient::byReciprocal>(s, 0, n, row);
+            readModulators<Quotient::corrected>(s, RenderLanes::kLayers, n, row + n);
         }
-        math.sines(w.modulatorArgument, w.modulatorSine, sines);
-        for (unsigned k = 0; k < sines; ++k)
-            value[s.sineModulators[k]] = w.modulatorSine[k];
+        else
+        {
+            readModulators<Quotient::divided>(s, 0, n, row);
+            readModulators<Quotient::divided>(s, RenderLanes::kLayers, n, row + n);
+        }
+    }
+    if (s.sineModulatorCount == 0)
+        return;
+    // The sines of every lane, rather than a gather of the sine-shaped ones: in practice
+    // most modulators are sines, and whole rows keep the loops straight.
+    const unsigned width = 2 * n;
+    std::int64_t* __restrict sineShaped = s.rows.modulatorSineShaped;
+    for (unsigned l = 0; l < n; ++l)
+    {
+        const unsigned am = l;
+        const unsigned fm = RenderLanes::kLayers + l;
+        sineShaped[l] = (s.modActive[am] != 0 && s.modShape[am] == kSine) ? 1 : 0;
+        sineShaped[n + l] = (s.modActive[fm] != 0 && s.modShape[fm] == kSine) ? 1 : 0;
+    }
+    const std::size_t values = std::size_t(width) * frames;
+    // Each frame's rows as pointers to their first lane: an offset from the lists' starts
+    // in unsigned arithmetic, which might wrap around, would make gathers of the loops.
+    for (unsigned f = 0; f < frames; ++f)
+    {
+        const double* __restrict row = s.rows.modulation + std::size_t(width) * f;
+        double* __restrict argument = s.rows.modulatorArgument + std::size_t(width) * f;
+        // With DivisionFree an AM sine's value is its argument over 2 pi.
+#pragma GCC ivdep
+        for (unsigned l = 0; l < n; ++l)
+            argument[l] = DivisionFree ? row[l] * kTwoPi : row[l];
+#pragma GCC ivdep
+        for (unsigned l = n; l < width; ++l)
+            argument[l] = row[l];
+    }
+    math.sines(s.rows.modulatorArgument, s.rows.modulatorSine, values);
+    for (unsigned f = 0; f < frames; ++f)
+    {
+        double* __restrict row = s.rows.modulation + std::size_t(width) * f;
+        const double* __restrict sine = s.rows.modulatorSine + std::size_t(width) * f;
+#pragma GCC ivdep
+        for (unsigned i = 0; i < width; ++i)
+            row[i] = blend(sineShaped[i] != 0, sine[i], row[i]);
     }
 }
 
-// Envelope::nextLevel where the envelope is on, then Synthesizer::modulate's amplitude
-// and frequency of each layer (and with DivisionFree 1 / the FM factor).
-template <bool DivisionFree, typename T>
-void modulateLayers(RenderLanes& s, Scratch<T>& w)
+// Envelope::nextLevel where the envelope is on, its level into the frame's row.
+inline void advanceEnvelopes(RenderLanes& s, double* __restrict levelRow)
 {
-    const double* __restrict layerModulation = w.layerModulation;
-    double* __restrict layerAmplitude = w.layerAmplitude;
-    double* __restrict layerFrequency = w.layerFrequency;
-    double* __restrict layerInverseFactor = w.layerInverseFactor;
-    double* __restrict factorBase = w.layerFactorBase;
-    std::int64_t* __restrict factorDown = w.layerFactorDown;
     const unsigned n = s.layerCount;
     double* __restrict counter = s.counter;
     double* __restrict level = s.level;
     std::int64_t* __restrict gate = s.gate;
     const std::int64_t* __restrict envOn = s.envOn;
-    const std::int64_t* __restrict amOn = s.amOn;
     const double* __restrict delayEnd = s.delayEnd;
     const double* __restrict attackEnd = s.attackEnd;
     const double* __restrict decayEnd = s.decayEnd;
@@ -343,16 +393,6 @@ void modulateLayers(RenderLanes& s, Scratch<T>& w)
     const double* __restrict sustainFactor = s.sustainFactor;
     const double* __restrict releaseFactor = s.releaseFactor;
     const double* __restrict threshold = s.threshold;
-    const double* __restrict volume = s.volume;
-    const double* __restrict frequency = s.frequency;
-    const double* __restrict amValue = layerModulation;
-    const double* __restrict fmValue = layerModulation + RenderLanes::kLayers;
-    const double* __restrict amScale = s.modScale;
-    const double* __restrict fmScale = s.modScale + RenderLanes::kLayers;
-    const double* __restrict amOffset = s.modOffset;
-    const double* __restrict fmOffset = s.modOffset + RenderLanes::kLayers;
-    const double* __restrict amPeriod = s.modExactPeriod;
-    const double* __restrict fmPeriod = s.modExactPeriod + RenderLanes::kLayers;
 #pragma GCC ivdep
     for (unsigned l = 0; l < n; ++l)
     {
@@ -370,7 +410,6 @@ void modulateLayers(RenderLanes& s, Scratch<T>& w)
         const double fall = decayStep[l];
         const double sustain = sustainFactor[l];
         const double release = releaseFactor[l];
-        const double am = mapped(amValue[l], amScale[l], amOffset[l], amPeriod[l]);
         const bool open = gateBefore != 0;
         // The stages from the last to the first, each one select (see readModulators).
         double next = before * sustain;
@@ -386,10 +425,42 @@ void modulateLayers(RenderLanes& s, Scratch<T>& w)
         counter[l] = blend(env, incremented(c), c);
         level[l] = blend(env, next, before);
         gate[l] = blend(env & sustaining, closes, gateBefore);
+        levelRow[l] = next;
+    }
+}
 
+// Synthesizer::modulate's amplitude and frequency of each layer in one frame (and with
+// DivisionFree 1 / the FM factor), from the frame's modulator values and envelope levels.
+template <bool DivisionFree>
+void layerValues(const RenderLanes& s, const Frame& frame)
+{
+    const unsigned n = s.layerCount;
+    const double* __restrict amValue = frame.modulation;
+    const double* __restrict fmValue = frame.modulation + n;
+    const double* __restrict envelope = frame.envelope;
+    double* __restrict layerAmplitude = frame.amplitude;
+    double* __restrict layerFrequency = frame.frequency;
+    double* __restrict layerInverseFactor = frame.inverseFactor;
+    double* __restrict factorBase = frame.factorBase;
+    std::int64_t* __restrict factorDown = frame.factorDown;
+    const std::int64_t* __restrict envOn = s.envOn;
+    const std::int64_t* __restrict amOn = s.amOn;
+    const double* __restrict volume = s.volume;
+    const double* __restrict frequency = s.frequency;
+    const double* __restrict amScale = s.modScale;
+    const double* __restrict fmScale = s.modScale + RenderLanes::kLayers;
+    const double* __restrict amOffset = s.modOffset;
+    const double* __restrict fmOffset = s.modOffset + RenderLanes::kLayers;
+    const double* __restrict amPeriod = s.modExactPeriod;
+    const double* __restrict fmPeriod = s.modExactPeriod + RenderLanes::kLayers;
+#pragma GCC ivdep
+    for (unsigned l = 0; l < n; ++l)
+    {
+        const double am = mapped(amValue[l], amScale[l], amOffset[l], amPeriod[l]);
+        const double next = envelope[l];
         double a = volume[l];
         a = amOn[l] != 0 ? a * am : a;
-        a = env ? a * next : a;
+        a = envOn[l] != 0 ? a * next : a;
         layerAmplitude[l] = a;
 
         const double v = mapped(fmValue[l], fmScale[l], fmOffset[l], fmPeriod[l]);
@@ -420,39 +491,57 @@ void modulateLayers(RenderLanes& s, Scratch<T>& w)
 // the kept reciprocal of the old period); the sine's argument is the position times the
 // new reciprocal, hz / sampleRate, times 2 pi (Oscilator::nextSineArgument with
 // kDivisionFree).
-// WithLevels: no oscillator has a loudness compensation (RenderLanes::anyExponent), and
-// the levels of setLevels are set here in the same pass, as they would be before: with
-// no exponent the retune leaves them as they are.
-template <bool DivisionFree, bool WithLevels, typename T>
-void retune(RenderLanes& s, Scratch<T>& w, Plane plane)
+// Levels: what comes before the retune, done here in the same pass or not:
+// - set: setLevels and the compensations at the new frequencies ran before;
+// - uncompensated: no oscillator has a loudness compensation (RenderLanes::anyExponent);
+//   the levels of setLevels are set here, as they would be before: with no exponent the
+//   retune leaves them as they are;
+// - compensated (the default build): setLevels here, and where FM leaves a compensation
+//   not cached, the plain frequency's times the layer's power (compensateByLayers when
+//   every oscillator shares its layer's exponent).
+// The frame's sine arguments, levels and periods go into its oscillator rows.
+enum class Levels
+{
+    set,
+    uncompensated,
+    compensated,
+};
+
+template <bool DivisionFree, Levels L, typename T>
+void retune(RenderLanes& s, Scratch<T>& w, const Frame& frame, Plane plane)
 {
     const unsigned n = plane.lanes;
     const unsigned first = plane.first;
     const std::int64_t* __restrict modulated = s.oscModulated + first;
     const double* __restrict pitchRatio = s.pitchRatio + first;
-    const double* __restrict layerFrequency = w.layerFrequency;
-    const double* __restrict inverseFactor = w.layerInverseFactor;
+    const double* __restrict layerFrequency = frame.frequency;
+    const double* __restrict inverseFactor = frame.inverseFactor;
     const double* __restrict inversePlain = w.oscInversePlainFrequency + first;
     const double* __restrict maxLevel = s.maxLevel + first;
     const double* __restrict e = s.levelExponent + first;
     double* __restrict amplitude = s.amplitude + first;
     double* __restrict effective = s.effectiveAmplitude + first;
     double* __restrict frequency = s.oscFrequency + first;
-    const double* __restrict compensationValue = s.compensationValue + first;
+    double* __restrict compensationValue = s.compensationValue + first;
+    double* __restrict compensationFrequency = s.compensationFrequency + first;
+    const double* __restrict plainCompensation = s.plainCompensation + first;
+    const double* __restrict layerPower = frame.power;
     const std::int64_t* __restrict changed = s.oscChanged + first;
     const double* __restrict volumeRatio = s.volumeRatio + first;
-    const double* __restrict layerAmplitude = w.layerAmplitude;
+    const double* __restrict layerAmplitude = frame.amplitude;
     double* __restrict position = s.position + first;
     double* __restrict exactPeriod = s.exactPeriod + first;
     double* __restrict exactHalfPeriod = s.exactHalfPeriod + first;
     double* __restrict inversePeriod = s.inversePeriod + first;
-    double* __restrict argument = w.argument + first;
+    double* __restrict argument = frame.argument + first;
+    double* __restrict effectiveRow = frame.effective + first;
+    double* __restrict periodRow = frame.period + first;
     const double rate = s.sampleRate;
     const double inverseRate = s.inverseRate;
 #pragma GCC ivdep
     for (unsigned o = 0; o < n; ++o)
     {
-        // Every operand read first (see modulateLayers).
+        // Every operand read first (see advanceEnvelopes).
         const double pos = position[o];
         const double exact = exactPeriod[o];
         const double inverse = inversePeriod[o];
@@ -491,22 +580,47 @@ void retune(RenderLanes& s, Scratch<T>& w, Plane plane)
         double nowFrequency = none ? 0.0 : hz;
         nowFrequency = fm ? nowFrequency : frequencyBefore;
         frequency[o] = nowFrequency;
-        if constexpr (WithLevels)
+        double nowEffective;
+        if constexpr (L == Levels::uncompensated)
         {
             // setLevels, uncompensated.
             const bool change = changed[o] != 0;
             const double amplitudeBefore = amplitude[o];
             const double a = volumeRatio[o] * layerAmplitude[o];
             amplitude[o] = blend(change, a, amplitudeBefore);
-            effective[o] = blend(change, a * maxLevel[o], effectiveBefore);
+            nowEffective = blend(change, a * maxLevel[o], effectiveBefore);
         }
         else
         {
-            const double g = compensationValue[o];
-            const double scaled = amplitude[o] * maxLevel[o] * g;
+            double amplitudeNow = amplitude[o];
+            double effectiveNow = effectiveBefore;
+            double g = compensationValue[o];
+            if constexpr (L == Levels::compensated)
+            {
+                // setLevels at the frequency before this frame's FM.
+                const bool change = changed[o] != 0;
+                const double a = volumeRatio[o] * layerAmplitude[o];
+                const double plain = a * maxLevel[o];
+                const double compensatedBefore = g < 64.0 ? plain * g : 0.0;
+                const bool uncompensated = (frequencyBefore == 0.0) | (exponent == 0.0);
+                amplitudeNow = blend(change, a, amplitudeNow);
+                effectiveNow =
+                    blend(change, uncompensated ? plain : compensatedBefore, effectiveNow);
+                amplitude[o] = amplitudeNow;
+                // findMissingCompensations and compensateByLayers.
+                const double cachedFrequency = compensationFrequency[o];
+                const bool miss = fm & (hz != 0.0) & (exponent != 0.0) & (hz != cachedFrequency);
+                g = blend(miss, plainCompensation[o] * layerPower[o], g);
+                compensationFrequency[o] = blend(miss, hz, cachedFrequency);
+                compensationValue[o] = g;
+            }
+            const double scaled = amplitudeNow * maxLevel[o] * g;
             const double compensated = g < 64.0 ? scaled : 0.0;
-            effective[o] = blend(moves & (exponent != 0.0), compensated, effectiveBefore);
+            nowEffective = blend(moves & (exponent != 0.0), compensated, effectiveNow);
         }
+        effective[o] = nowEffective;
+        effectiveRow[o] = nowEffective;
+        periodRow[o] = nowExact;
         exactPeriod[o] = nowExact;
         if constexpr (DivisionFree)
             inversePeriod[o] = nowInverse;
@@ -531,7 +645,7 @@ inline void compensateAt(RenderLanes& s, unsigned o, double hz, const LaneMath& 
 // compensation there is not cached into w.missing (Oscilator::setModulatedFrequency); the
 // number of those.
 template <typename T>
-std::int64_t findMissingCompensations(RenderLanes& s, Scratch<T>& w)
+std::int64_t findMissingCompensations(RenderLanes& s, Scratch<T>& w, const Frame& frame)
 {
     std::int64_t misses = 0;
     for (unsigned k = 0; k < s.planeCount; ++k)
@@ -541,7 +655,7 @@ std::int64_t findMissingCompensations(RenderLanes& s, Scratch<T>& w)
         const unsigned first = plane.first;
         const std::int64_t* __restrict modulated = s.oscModulated + first;
         const double* __restrict pitchRatio = s.pitchRatio + first;
-        const double* __restrict layerFrequency = w.layerFrequency;
+        const double* __restrict layerFrequency = frame.frequency;
         const double* __restrict e = s.levelExponent + first;
         const double* __restrict compensationFrequency = s.compensationFrequency + first;
         double* __restrict hzOf = w.powerBase + first;
@@ -564,10 +678,10 @@ std::int64_t findMissingCompensations(RenderLanes& s, Scratch<T>& w)
 // Under frequency modulation nearly every one is new each frame: then the whole array
 // goes through pow (the results of the others unused), else only those.
 template <typename T>
-void compensateByPowers(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
+void compensateByPowers(RenderLanes& s, Scratch<T>& w, const Frame& frame, const LaneMath& math)
 {
     const unsigned n = s.oscillatorCount;
-    const std::int64_t misses = findMissingCompensations(s, w);
+    const std::int64_t misses = findMissingCompensations(s, w, frame);
     const double* __restrict e = s.levelExponent;
     double* __restrict compensationFrequency = s.compensationFrequency;
     double* __restrict compensationValue = s.compensationValue;
@@ -609,28 +723,43 @@ void compensateByPowers(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
     }
 }
 
-// The default build's compensations under FM (Oscilator::setModulatedFrequency with a
-// batch): the plain frequency's, kept, times the FM factor's, (1 + |v|)^-e upwards and
-// ^e downwards. The layer's oscillators share the factor and, in practice, the
-// exponent: one power per layer, taken with its first oscillator's exponent; an
-// oscillator with another exponent gets its own. Either way the power of the same base
-// and exponent, so the same bits as the objects' one power per oscillator.
-template <typename T>
-void compensateByLayers(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
+// The exponents of the layers' compensation powers for each frame of the chunk and the
+// powers themselves, in one batch (the default build under FM, see compensateByLayers):
+// the layer's oscillators share the FM factor and, in practice, the exponent, taken as its
+// first oscillator's, (1 + |v|)^-e upwards and ^e downwards. Frames in which every
+// compensation is cached do not read theirs.
+void layerPowers(RenderLanes& s, unsigned frames, const LaneMath& math)
 {
-    if (findMissingCompensations(s, w) == 0)
+    const unsigned n = s.layerCount * frames;
+    const unsigned layers = s.layerCount;
+    const std::int64_t* down = s.rows.factorDown;
+    double* exponent = s.rows.powerExponent;
+    // Plane 0 holds each layer's first oscillator.
+    const double* __restrict firstExponent = s.levelExponent;
+    for (unsigned f = 0; f < frames; ++f)
+    {
+        // Rows as pointers (see readModulators).
+        const std::int64_t* __restrict downRow = down + std::size_t(layers) * f;
+        double* __restrict exponentRow = exponent + std::size_t(layers) * f;
+#pragma GCC ivdep
+        for (unsigned l = 0; l < layers; ++l)
+            exponentRow[l] = downRow[l] != 0 ? firstExponent[l] : -firstExponent[l];
+    }
+    math.powers(s.rows.factorBase, exponent, s.rows.power, n);
+}
+
+// The default build's compensations under FM (Oscilator::setModulatedFrequency with a
+// batch): the plain frequency's, kept, times the FM factor's, the layer's power from
+// layerPowers; an oscillator with another exponent than its layer's first gets its own.
+// Either way the power of the same base and exponent, so the same bits as the objects'
+// one power per oscillator.
+template <typename T>
+void compensateByLayers(RenderLanes& s, Scratch<T>& w, const Frame& frame, const LaneMath& math)
+{
+    if (findMissingCompensations(s, w, frame) == 0)
         return;
 
-    // Plane 0 holds each layer's first oscillator.
-    const unsigned layers = s.layerCount;
-    const std::int64_t* __restrict down = w.layerFactorDown;
-    double* __restrict layerExponent = w.layerPowerExponent;
-    const double* __restrict firstExponent = s.levelExponent;
-#pragma GCC ivdep
-    for (unsigned l = 0; l < layers; ++l)
-        layerExponent[l] = down[l] != 0 ? firstExponent[l] : -firstExponent[l];
-    math.powers(w.layerFactorBase, layerExponent, w.layerPower, layers);
-
+    const std::int64_t* __restrict down = frame.factorDown;
     std::int64_t strays = 0;
     for (unsigned k = 0; k < s.planeCount; ++k)
     {
@@ -644,8 +773,8 @@ void compensateByLayers(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
         double* __restrict compensationFrequency = s.compensationFrequency + first;
         double* __restrict compensationValue = s.compensationValue + first;
         std::int64_t* __restrict stray = w.strayExponent + first;
-        const double* __restrict sharedExponent = w.layerPowerExponent;
-        const double* __restrict layerPower = w.layerPower;
+        const double* __restrict sharedExponent = frame.powerExponent;
+        const double* __restrict layerPower = frame.power;
 #pragma GCC ivdep
         for (unsigned o = 0; o < n; ++o)
         {
@@ -670,7 +799,7 @@ void compensateByLayers(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
         {
             const std::int64_t l = s.oscLayer[o];
             w.powerLane[k] = o;
-            w.powerArgument[k] = w.layerFactorBase[l];
+            w.powerArgument[k] = frame.factorBase[l];
             w.powerExponent[k] = down[l] != 0 ? s.levelExponent[o] : -s.levelExponent[o];
             ++k;
         }
@@ -685,14 +814,13 @@ void compensateByLayers(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
 
 // Synthesizer::modulate's levels of the oscillators of one plane (updateLevel at the
 // frequency before this frame's frequency modulation).
-template <typename T>
-void setLevels(RenderLanes& s, Scratch<T>& w, Plane plane)
+void setLevels(RenderLanes& s, const Frame& frame, Plane plane)
 {
     const unsigned n = plane.lanes;
     const unsigned first = plane.first;
     const std::int64_t* __restrict changed = s.oscChanged + first;
     const double* __restrict volumeRatio = s.volumeRatio + first;
-    const double* __restrict layerAmplitude = w.layerAmplitude;
+    const double* __restrict layerAmplitude = frame.amplitude;
     const double* __restrict maxLevel = s.maxLevel + first;
     const double* __restrict e = s.levelExponent + first;
     double* __restrict amplitude = s.amplitude + first;
@@ -702,7 +830,7 @@ void setLevels(RenderLanes& s, Scratch<T>& w, Plane plane)
 #pragma GCC ivdep
     for (unsigned o = 0; o < n; ++o)
     {
-        // Every operand read first (see modulateLayers).
+        // Every operand read first (see advanceEnvelopes).
         const bool change = changed[o] != 0;
         const double amplitudeBefore = amplitude[o];
         const double effectiveBefore = effective[o];
@@ -718,14 +846,25 @@ void setLevels(RenderLanes& s, Scratch<T>& w, Plane plane)
     }
 }
 
-// Synthesizer::modulate for the oscillators, then Oscilator::nextSineArgument.
+// How a run's oscillators are modulated, the same for all its frames.
+struct RunShape
+{
+    // The default build with compensations under FM, where every modulated oscillator
+    // shares its layer's exponent: retune in Levels::compensated.
+    bool sharedCompensations;
+};
+
+// Synthesizer::modulate for the oscillators, then Oscilator::nextSineArgument, in one
+// frame; `first`: the run's first frame.
 template <bool DivisionFree, typename T>
-void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
+void modulateOscillators(RenderLanes& s, Scratch<T>& w, const Frame& frame, const LaneMath& math,
+                         RunShape shape, bool first)
 {
     // Amplitude modulation and envelope: the levels at the frequency before this frame's
-    // frequency modulation. A compensation not cached for it is rare (a frequency just
-    // set): math.power, as Oscilator::compensation.
-    if (s.anyExponent)
+    // frequency modulation. A compensation not cached for it is rare (a frequency set
+    // before the run; within it FM caches the compensation of every frequency it sets):
+    // math.power, as Oscilator::compensation.
+    if (s.anyExponent && first)
     {
         const unsigned n = s.oscillatorCount;
         const std::int64_t* __restrict changed = s.oscChanged;
@@ -745,32 +884,105 @@ void modulateOscillators(RenderLanes& s, Scratch<T>& w, const LaneMath& math)
                     frequency[o] != compensationFrequency[o])
                     compensateAt(s, o, frequency[o], math);
     }
-    else if constexpr (DivisionFree)
+    if constexpr (DivisionFree)
     {
-        // No compensation anywhere: the levels in the retune's pass.
-        for (unsigned k = 0; k < s.planeCount; ++k)
-            retune<true, true>(s, w, planeOf(s, k));
-        return;
+        if (!s.anyExponent || shape.sharedCompensations)
+        {
+            // No compensation anywhere, or each layer's by its one power: the levels in
+            // the retune's pass.
+            for (unsigned k = 0; k < s.planeCount; ++k)
+            {
+                if (s.anyExponent)
+                    retune<true, Levels::compensated>(s, w, frame, planeOf(s, k));
+                else
+                    retune<true, Levels::uncompensated>(s, w, frame, planeOf(s, k));
+            }
+            return;
+        }
     }
     for (unsigned k = 0; k < s.planeCount; ++k)
-        setLevels(s, w, planeOf(s, k));
+        setLevels(s, frame, planeOf(s, k));
 
     // Frequency modulation: the compensations at the new frequencies first, for those
     // not cached (Oscilator::setModulatedFrequency).
     if (s.anyExponent)
     {
         if constexpr (DivisionFree)
-            compensateByLayers(s, w, math);
+            compensateByLayers(s, w, frame, math);
         else
-            compensateByPowers(s, w, math);
+            compensateByPowers(s, w, frame, math);
     }
     for (unsigned k = 0; k < s.planeCount; ++k)
-        retune<DivisionFree, false>(s, w, planeOf(s, k));
+        retune<DivisionFree, Levels::set>(s, w, frame, planeOf(s, k));
 }
 
-// What Oscilator::valueOfSine reads, for the oscillators of one plane: lane l is layer
-// l's. Pointers into the lists rather than offsets from their starts, which the
-// compiler could not prove free of wrap-around.
+// Oscilator::nextSineArgument of every oscillator for each frame of the chunk, where no
+// layer is modulated and no envelope runs: periods and levels stay as they are through
+// the run, and only the positions move (modulateOscillators with nothing to change).
+// steadyArguments for N oscillators, fewer than the widest vector's lanes: their
+// positions kept in registers through all frames rather than stored and loaded again
+// every frame, which would lengthen the chain of additions each waits for.
+template <bool DivisionFree, unsigned N>
+void steadyArgumentsOfFew(RenderLanes& s, unsigned frames)
+{
+    double pos[N], exact[N], inverse[N];
+    for (unsigned o = 0; o < N; ++o)
+    {
+        pos[o] = s.position[o];
+        exact[o] = s.exactPeriod[o];
+        inverse[o] = s.inversePeriod[o];
+    }
+    for (unsigned f = 0; f < frames; ++f)
+    {
+        double* __restrict argument = s.rows.argument + std::size_t(N) * f;
+        for (unsigned o = 0; o < N; ++o)
+        {
+            const double x =
+                DivisionFree ? pos[o] * inverse[o] * kTwoPi : pos[o] * kTwoPi / exact[o];
+            argument[o] = exact[o] == 0.0 ? 0.0 : x;
+            pos[o] = exact[o] == 0.0 ? pos[o] : stepped(pos[o], exact[o]);
+        }
+    }
+    for (unsigned o = 0; o < N; ++o)
+        s.position[o] = pos[o];
+}
+
+template <bool DivisionFree>
+void steadyArguments(RenderLanes& s, unsigned frames)
+{
+    const unsigned n = s.oscillatorCount;
+    double* __restrict position = s.position;
+    const double* __restrict exactPeriod = s.exactPeriod;
+    const double* __restrict inversePeriod = s.inversePeriod;
+    switch (n)
+    {
+    case 1: return steadyArgumentsOfFew<DivisionFree, 1>(s, frames);
+    case 2: return steadyArgumentsOfFew<DivisionFree, 2>(s, frames);
+    case 3: return steadyArgumentsOfFew<DivisionFree, 3>(s, frames);
+    case 4: return steadyArgumentsOfFew<DivisionFree, 4>(s, frames);
+    case 5: return steadyArgumentsOfFew<DivisionFree, 5>(s, frames);
+    case 6: return steadyArgumentsOfFew<DivisionFree, 6>(s, frames);
+    case 7: return steadyArgumentsOfFew<DivisionFree, 7>(s, frames);
+    default: break;
+    }
+    for (unsigned f = 0; f < frames; ++f)
+    {
+        double* __restrict argument = s.rows.argument + n * f;
+#pragma GCC ivdep
+        for (unsigned o = 0; o < n; ++o)
+        {
+            const double pos = position[o];
+            const double exact = exactPeriod[o];
+            const double x = DivisionFree ? pos * inversePeriod[o] * kTwoPi : pos * kTwoPi / exact;
+            argument[o] = exact == 0.0 ? 0.0 : x;
+            position[o] = exact == 0.0 ? pos : stepped(pos, exact);
+        }
+    }
+}
+
+// What Oscilator::valueOfSine reads, for the oscillators of one plane in one frame: lane
+// l is layer l's. Pointers into the lists rather than offsets from their starts, which
+// the compiler could not prove free of wrap-around.
 struct PlaneSines
 {
     const double* __restrict sine;
@@ -779,14 +991,16 @@ struct PlaneSines
     const double* __restrict exactPeriod;
     const double* __restrict effective;
 
-    PlaneSines(const RenderLanes& s, const double* sines, unsigned plane)
+    // The frame's periods and levels: its rows, or the lanes' own where they stay.
+    PlaneSines(const RenderLanes& s, const double* sines, const double* periods,
+               const double* levels, unsigned plane)
     {
         const unsigned first = s.oscillatorLane(plane, 0);
         sine = sines + first;
         scale = s.oscScale + first;
         offset = s.oscOffset + first;
-        exactPeriod = s.exactPeriod + first;
-        effective = s.effectiveAmplitude + first;
+        exactPeriod = periods + first;
+        effective = levels + first;
     }
 
     // Oscilator::valueOfSine times the level, in T.
@@ -797,16 +1011,17 @@ struct PlaneSines
     }
 };
 
-// Each layer's sound, the sum of its oscillators' terms in order from the Planes that
-// hold any (a hole's term is added and then not chosen), and its share of the voice's
-// left and right (StereoSynthesizer's pan law).
+// Each layer's sound in one frame, the sum of its oscillators' terms in order from the
+// Planes that hold any (a hole's term is added and then not chosen), and its share of
+// the voice's left and right (StereoSynthesizer's pan law).
 template <unsigned Planes, typename T>
-void soundLayers(const RenderLanes& s, Scratch<T>& w)
+void soundLayers(const RenderLanes& s, Scratch<T>& w, const double* sines, const double* periods,
+                 const double* levels)
 {
     const unsigned layers = s.layerCount;
-    const PlaneSines first(s, w.sine, 0);
-    const PlaneSines second(s, w.sine, Planes > 1 ? 1 : 0);
-    const PlaneSines third(s, w.sine, Planes > 2 ? 2 : 0);
+    const PlaneSines first(s, sines, periods, levels, 0);
+    const PlaneSines second(s, sines, periods, levels, Planes > 1 ? 1 : 0);
+    const PlaneSines third(s, sines, periods, levels, Planes > 2 ? 2 : 0);
     const std::int64_t* __restrict count = s.layerOscillatorCount;
     const double* __restrict pan = s.pan;
     T* __restrict left = w.layerLeft;
@@ -833,39 +1048,17 @@ void soundLayers(const RenderLanes& s, Scratch<T>& w)
     }
 }
 
-template <typename T>
-void soundLayers(const RenderLanes& s, Scratch<T>& w)
+// StereoSynthesizer::mix of every voice for each frame of the chunk, then the voices'
+// sum, into w.left and w.right. steady: the periods and levels are the lanes' own.
+template <unsigned Planes, typename T>
+void mixFrames(RenderLanes& s, Scratch<T>& w, unsigned frames, bool steady)
 {
-    if (s.planeCount == 3)
-        soundLayers<3>(s, w);
-    else if (s.planeCount == 2)
-        soundLayers<2>(s, w);
-    else
-        soundLayers<1>(s, w);
-}
-
-template <bool DivisionFree, typename T>
-unsigned render(RenderLanes& s, T* left, T* right, unsigned frames, const LaneMath& math)
-{
-    Scratch<T> w;
-    if constexpr (DivisionFree)
-        for (unsigned o = 0; o < s.oscillatorCount; ++o)
-        {
-            const double plain = s.pitchRatio[o] * s.frequency[s.oscLayer[o]];
-            w.oscInversePlainFrequency[o] = plain != 0.0 ? 1.0 / plain : 0.0;
-        }
-    const T clip = T(s.clipLevel);
-    for (unsigned frame = 0; frame < frames; ++frame)
+    const unsigned n = s.oscillatorCount;
+    for (unsigned f = 0; f < frames; ++f)
     {
-        if (!allSounding(s))
-            return frame;
-        readModulators<DivisionFree>(s, w, math);
-        modulateLayers<DivisionFree>(s, w);
-        modulateOscillators<DivisionFree>(s, w, math);
-        math.sines(w.argument, w.sine, s.oscillatorCount);
-        soundLayers(s, w);
-
-        // StereoSynthesizer::mix, voice by voice, then the voices' sum.
+        const double* periods = steady ? s.exactPeriod : s.rows.period + n * f;
+        const double* levels = steady ? s.effectiveAmplitude : s.rows.effective + n * f;
+        soundLayers<Planes>(s, w, s.rows.sine + n * f, periods, levels);
         T l = T(0);
         T r = T(0);
         unsigned layer = 0;
@@ -888,12 +1081,206 @@ unsigned render(RenderLanes& s, T* left, T* right, unsigned frames, const LaneMa
             l = l + voiceLeft;
             r = r + voiceRight;
         }
-
-        finishOutputFrame(l, r, clip, s.sampleRate, s.masterVolume, s.limiterGain, s.limiterStep);
-        left[frame] = l;
-        right[frame] = r;
+        w.left[f] = l;
+        w.right[f] = r;
     }
-    return frames;
+}
+
+// mixFrames layer by layer, each over all frames of the chunk, for fewer layers than a
+// vector holds lanes: the same sums in the same order, without a pass over the layers
+// for every frame.
+template <typename T>
+void mixLayerByLayer(RenderLanes& s, Scratch<T>& w, unsigned frames, bool steady)
+{
+    const unsigned n = s.oscillatorCount;
+    T* __restrict outLeft = w.left;
+    T* __restrict outRight = w.right;
+    T* __restrict voiceLeft = w.voiceLeft;
+    T* __restrict voiceRight = w.voiceRight;
+    for (unsigned f = 0; f < frames; ++f)
+        outLeft[f] = outRight[f] = T(0);
+    unsigned layer = 0;
+    for (unsigned v = 0; v < s.voiceCount; ++v)
+    {
+        for (unsigned f = 0; f < frames; ++f)
+            voiceLeft[f] = voiceRight[f] = T(0);
+        for (; layer < s.voiceLayerEnd[v]; ++layer)
+        {
+            const std::int64_t count = s.layerOscillatorCount[layer];
+            const double p = s.pan[layer];
+            for (unsigned f = 0; f < frames; ++f)
+            {
+                const double* sines = s.rows.sine + std::size_t(n) * f;
+                const double* periods = steady ? s.exactPeriod : s.rows.period + std::size_t(n) * f;
+                const double* levels =
+                    steady ? s.effectiveAmplitude : s.rows.effective + std::size_t(n) * f;
+                T out = T(0);
+                for (unsigned k = 0; k < unsigned(count); ++k)
+                {
+                    const unsigned o = s.oscillatorLane(k, layer);
+                    const T term =
+                        T(mapped(sines[o], s.oscScale[o], s.oscOffset[o], periods[o]) * levels[o]);
+                    out = k == 0 ? term : out + term;
+                }
+                const T towardsRight = T((1.0 - p) * out);
+                const T towardsLeft = T((1.0 + p) * out);
+                voiceLeft[f] = voiceLeft[f] + (p > 0.0 ? towardsRight : out);
+                voiceRight[f] = voiceRight[f] + (p < 0.0 ? towardsLeft : out);
+            }
+        }
+        const bool silent = s.voiceSilent[v];
+        const double gain = s.voiceGain[v];
+        for (unsigned f = 0; f < frames; ++f)
+        {
+            outLeft[f] = outLeft[f] + (silent ? T(0) : T(voiceLeft[f] * gain));
+            outRight[f] = outRight[f] + (silent ? T(0) : T(voiceRight[f] * gain));
+        }
+    }
+}
+
+template <typename T>
+void mixFrames(RenderLanes& s, Scratch<T>& w, unsigned frames, bool steady)
+{
+    // Fewer layers than the widest vector's lanes (eight doubles).
+    if (s.layerCount < 8)
+        mixLayerByLayer(s, w, frames, steady);
+    else if (s.planeCount == 3)
+        mixFrames<3>(s, w, frames, steady);
+    else if (s.planeCount == 2)
+        mixFrames<2>(s, w, frames, steady);
+    else
+        mixFrames<1>(s, w, frames, steady);
+}
+
+// finishOutputFrame of each mixed frame of the chunk into the output. While the limiter
+// rests (its gain at 1) and no sample reaches beyond the clip level, the limiter does
+// nothing in any of them, and only the master volume is applied.
+template <typename T>
+void finishOutput(RenderLanes& s, const Scratch<T>& w, T* __restrict left, T* __restrict right,
+                  unsigned frames)
+{
+    const T clip = T(s.clipLevel);
+    const T* __restrict mixedLeft = w.left;
+    const T* __restrict mixedRight = w.right;
+    std::int64_t beyond = 0;
+    for (unsigned f = 0; f < frames; ++f)
+        beyond |= ((std::fabs(mixedLeft[f]) > clip) | (std::fabs(mixedRight[f]) > clip)) ? 1 : 0;
+    if (beyond != 0 || s.limiterGain < 1.0)
+    {
+        for (unsigned f = 0; f < frames; ++f)
+        {
+            T l = mixedLeft[f];
+            T r = mixedRight[f];
+            finishOutputFrame(l, r, clip, s.sampleRate, s.masterVolume, s.limiterGain,
+                              s.limiterStep);
+            left[f] = l;
+            right[f] = r;
+        }
+        return;
+    }
+    const double m = s.masterVolume;
+    if (m == 0.0)
+        for (unsigned f = 0; f < frames; ++f)
+            left[f] = right[f] = T(0);
+    else if (m < 0.9999 || m > 1.0001)
+        for (unsigned f = 0; f < frames; ++f)
+        {
+            left[f] = T(mixedLeft[f] * m);
+            right[f] = T(mixedRight[f] * m);
+        }
+    else
+        for (unsigned f = 0; f < frames; ++f)
+        {
+            left[f] = mixedLeft[f];
+            right[f] = mixedRight[f];
+        }
+}
+
+template <bool DivisionFree, typename T>
+unsigned render(RenderLanes& s, T* left, T* right, unsigned frames, const LaneMath& math)
+{
+    Scratch<T> w;
+    const unsigned layers = s.layerCount;
+    const unsigned oscillators = s.oscillatorCount;
+    // What the run needs, the same for all its frames.
+    bool anyModulator = false;
+    bool anyFm = false;
+    bool anyEnvelope = false;
+    bool anyReleased = false; // a layer that sounds by its envelope, which may end
+    for (unsigned l = 0; l < layers; ++l)
+    {
+        anyModulator |= s.amOn[l] != 0 || s.fmOn[l] != 0;
+        anyFm |= s.fmOn[l] != 0;
+        anyEnvelope |= s.envOn[l] != 0;
+        anyReleased |= s.held[l] == 0;
+    }
+    // Nothing changes a level or a period within the run: only the positions move.
+    const bool steady = !anyModulator && !anyEnvelope;
+    RunShape shape{DivisionFree && anyFm && s.anyExponent};
+    for (unsigned o = 0; o < oscillators && shape.sharedCompensations; ++o)
+        shape.sharedCompensations =
+            s.oscModulated[o] == 0 || s.levelExponent[o] == s.levelExponent[s.oscLayer[o]];
+    if constexpr (DivisionFree)
+        if (anyFm)
+            for (unsigned o = 0; o < oscillators; ++o)
+            {
+                const double plain = s.pitchRatio[o] * s.frequency[s.oscLayer[o]];
+                w.oscInversePlainFrequency[o] = plain != 0.0 ? 1.0 / plain : 0.0;
+            }
+    // The rows of a step that does not run: one of inert values for every frame.
+    if (!anyModulator)
+        std::fill(s.rows.modulation, s.rows.modulation + 2 * layers, 0.0);
+    if (!anyEnvelope)
+        std::fill(s.rows.envelope, s.rows.envelope + layers, 0.0);
+
+    const unsigned chunk =
+        std::max(1u, std::min(RenderLanes::kMaxChunkFrames,
+                              RenderLanes::kChunkValues / std::max(oscillators, 1u)));
+    unsigned done = 0;
+    while (done < frames)
+    {
+        unsigned count = std::min(chunk, frames - done);
+        bool ends = false;
+        // The envelopes first: they alone decide where a layer stops sounding, before
+        // which frame the run ends.
+        if (anyReleased || anyEnvelope)
+            for (unsigned f = 0; f < count; ++f)
+            {
+                if (anyReleased && !allSounding(s))
+                {
+                    count = f;
+                    ends = true;
+                    break;
+                }
+                if (anyEnvelope)
+                    advanceEnvelopes(s, s.rows.envelope + layers * f);
+            }
+        if (count == 0)
+            break;
+        if (steady)
+            steadyArguments<DivisionFree>(s, count);
+        else
+        {
+            if (anyModulator)
+                readModulators<DivisionFree>(s, count, math);
+            for (unsigned f = 0; f < count; ++f)
+                layerValues<DivisionFree>(s,
+                                          frameOf(s, f, anyModulator ? f : 0, anyEnvelope ? f : 0));
+            if (DivisionFree && anyFm && s.anyExponent)
+                layerPowers(s, count, math);
+            for (unsigned f = 0; f < count; ++f)
+                modulateOscillators<DivisionFree>(
+                    s, w, frameOf(s, f, anyModulator ? f : 0, anyEnvelope ? f : 0), math, shape,
+                    done + f == 0);
+        }
+        math.sines(s.rows.argument, s.rows.sine, std::size_t(count) * oscillators);
+        mixFrames(s, w, count, steady);
+        finishOutput(s, w, left + done, right + done, count);
+        done += count;
+        if (ends)
+            break;
+    }
+    return done;
 }
 
 } // namespace

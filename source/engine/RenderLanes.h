@@ -140,6 +140,44 @@ struct RenderLanes
     alignas(64) double oscScale[kOscillators];
     alignas(64) double oscOffset[kOscillators];
 
+    // The kernel renders a run a chunk of frames at a time, each step for every frame of
+    // the chunk before the next step, so that the sines and powers of many frames go
+    // through the vector math in one call and a step nothing needs is skipped for the
+    // whole chunk. A step hands the next one a row per frame: a layer row holds one value
+    // per layer lane, an oscillator row one per oscillator lane. A chunk is as many frames
+    // as fit kChunkValues oscillator lanes, at most kMaxChunkFrames. The kernel's own.
+    static constexpr unsigned kChunkValues = 1024;
+    static constexpr unsigned kMaxChunkFrames = 256;
+    // Two lists whose starts are a multiple of 4 KiB apart share the low address bits
+    // that the processor compares to see whether a load depends on an earlier store
+    // ("4K aliasing"): with one lane per list stepped in turn, as the vector sine reads
+    // the arguments and writes the sines, every load then waits. A row list is that much
+    // longer than its contents, so that no two start a multiple of 4 KiB apart.
+    static constexpr unsigned kRowPadding = 16;
+    struct Rows
+    {
+        alignas(64) double envelope[kChunkValues + kRowPadding]; // the envelope's level
+        // AM of layer l at [l], FM at [layers + l] of a row twice the layers wide.
+        alignas(64) double modulation[2 * kChunkValues + kRowPadding];
+        alignas(64) double modulatorArgument[2 * kChunkValues + kRowPadding];
+        alignas(64) double modulatorSine[2 * kChunkValues + kRowPadding];
+        alignas(64) std::int64_t
+            modulatorSineShaped[2 * kLayers + kRowPadding];           // active sines, a row
+        alignas(64) double amplitude[kChunkValues + kRowPadding];     // the layer's, modulated
+        alignas(64) double frequency[kChunkValues + kRowPadding];     // the layer's, modulated
+        alignas(64) double inverseFactor[kChunkValues + kRowPadding]; // 1 / the FM factor
+        alignas(64) double factorBase[kChunkValues + kRowPadding];    // the FM factor as 1 + |v|
+        alignas(64) std::int64_t
+            factorDown[kChunkValues + kRowPadding];                   // v < 0: the factor divides
+        alignas(64) double powerExponent[kChunkValues + kRowPadding]; // of the layer's compensation
+        alignas(64) double power[kChunkValues + kRowPadding];    // the layer's compensation power
+        alignas(64) double argument[kChunkValues + kRowPadding]; // the oscillators' sine arguments
+        alignas(64) double sine[kChunkValues + kRowPadding];
+        alignas(64) double effective[kChunkValues + kRowPadding]; // the oscillators' levels
+        alignas(64) double period[kChunkValues + kRowPadding];    // the oscillators' exact periods
+    };
+    Rows rows;
+
     // Lane bookkeeping for the engine's objects: each sounding layer in voice order.
     void clear()
     {

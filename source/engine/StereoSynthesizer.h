@@ -56,6 +56,22 @@ public:
     // Audio thread.
     void setLayerPan(unsigned i, double position) { pan[i] = position; }
 
+    // Presence: the loudness exponent of every layer's main and sub-oscillators (not the
+    // modulators). Audio thread.
+    void setLoudnessExponent(double e)
+    {
+        for (auto& layer : layers)
+        {
+            layer.mainOscillator.levelExponent = e;
+            layer.mainOscillator.updateLevel();
+            for (auto& sub : layer.subOscillators)
+            {
+                sub.levelExponent = e;
+                sub.updateLevel();
+            }
+        }
+    }
+
     // Audio thread.
     void start()
     {

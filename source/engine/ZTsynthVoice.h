@@ -57,42 +57,25 @@ public:
     // Volumes, pan, pitch factors and presence are applied on every call; phases,
     // sub-oscillators, modulators and envelopes only when their records changed, so a
     // repeated record never moves an oscillator. Voice 0 stands for all voices, which
-    // always carry identical settings. Audio thread (or main thread after a state load).
+    // always carry identical settings. A record with the same bits as the last one is
+    // applied only to the voices that have sounded or started a note since: the others
+    // hold what it would set (hosts hand over the record with every block, changed or
+    // not, and a silent instance should cost nothing). Audio thread (or main thread
+    // after a state load).
     void updateParameters(const SynthParameters& parameters) override
     {
+        const bool repeated = recordApplied && sameBits(parameters, appliedRecord);
         synth.amplitude = parameters.masterVolume;
-        synth.setPresenceExponent(2.0 - parameters.presence * 4.0);
-        for (unsigned i = 0; i < kLayers; ++i)
-        {
-            const LayerParameters& settings = parameters.layers[i];
-            for (auto& voice : synth.voices)
-                voice.layers[i].setEnabled(settings.enabled);
-            for (auto& voice : synth.voices)
-                voice.layers[i].setVolume(settings.volume);
-            for (auto& voice : synth.voices)
-                voice.setLayerPan(i, settings.pan * 2 - 1);
-            // Before FM below, so that a relative FM rate follows the new pitch.
-            synth.setLayerPitchFactor(i, pitchFactor(settings.pitch));
-
-            const auto& reference = synth.voices[0].layers[i];
-            const double phase = settings.phase * 2 * kPi;
-            if (!detail::sameBits(phase, reference.mainOscillator.phase))
-                for (auto& voice : synth.voices)
-                    voice.layers[i].mainOscillator.setPhase(phase);
-            for (unsigned k = 0; k < kSubOscillators; ++k)
-                if (!sameBits(settings.subOscillators[k], reference.subSettings[k]))
-                    for (auto& voice : synth.voices)
-                        voice.layers[i].setSubOscillator(k, settings.subOscillators[k]);
-            if (!sameBits(settings.am, reference.amSettings))
-                for (auto& voice : synth.voices)
-                    voice.layers[i].setAmplitudeModulation(settings.am);
-            if (!sameBits(settings.fm, reference.fmSettings))
-                for (auto& voice : synth.voices)
-                    voice.layers[i].setFrequencyModulation(settings.fm);
-            if (!sameBits(settings.envelope, reference.envelope.settings))
-                for (auto& voice : synth.voices)
-                    voice.layers[i].setEnvelope(settings.envelope);
-        }
+        const double exponent = 2.0 - parameters.presence * 4.0;
+        const Changes changes = repeated ? Changes{} : changesFrom(parameters);
+        for (unsigned v = 0; v < kVoices; ++v)
+            if (!repeated || synth.moved[v])
+                applyToVoice(synth.voices[v], parameters, exponent, changes);
+        synth.settleVoices();
+        if (!repeated)
+            synth.settingsChanged();
+        appliedRecord = parameters;
+        recordApplied = true;
     }
 
     // Any thread that owns the engine.
@@ -121,6 +104,70 @@ public:
     }
 
 private:
+    using Voice = typename decltype(synth)::Voice;
+
+    // Which of a layer's settings beyond volume, pan and pitch a record changes (against
+    // voice 0, which stands for all).
+    struct Changes
+    {
+        bool phase[kLayers] = {};
+        bool subOscillator[kLayers][kSubOscillators] = {};
+        bool am[kLayers] = {};
+        bool fm[kLayers] = {};
+        bool envelope[kLayers] = {};
+    };
+
+    SynthParameters appliedRecord{};
+    bool recordApplied = false; // appliedRecord holds the last record
+
+    Changes changesFrom(const SynthParameters& parameters) const
+    {
+        Changes changes;
+        for (unsigned i = 0; i < kLayers; ++i)
+        {
+            const LayerParameters& settings = parameters.layers[i];
+            const auto& reference = synth.voices[0].layers[i];
+            changes.phase[i] =
+                !detail::sameBits(settings.phase * 2 * kPi, reference.mainOscillator.phase);
+            for (unsigned k = 0; k < kSubOscillators; ++k)
+                changes.subOscillator[i][k] =
+                    !sameBits(settings.subOscillators[k], reference.subSettings[k]);
+            changes.am[i] = !sameBits(settings.am, reference.amSettings);
+            changes.fm[i] = !sameBits(settings.fm, reference.fmSettings);
+            changes.envelope[i] = !sameBits(settings.envelope, reference.envelope.settings);
+        }
+        return changes;
+    }
+
+    // The record into one voice, in the order every voice takes it: presence, then layer by
+    // layer its switch, volume, pan and pitch (before FM, so that a relative FM rate
+    // follows the new pitch), and what changed of the rest.
+    static void applyToVoice(Voice& voice, const SynthParameters& parameters, double exponent,
+                             const Changes& changes)
+    {
+        voice.setLoudnessExponent(exponent);
+        for (unsigned i = 0; i < kLayers; ++i)
+        {
+            const LayerParameters& settings = parameters.layers[i];
+            auto& layer = voice.layers[i];
+            layer.setEnabled(settings.enabled);
+            layer.setVolume(settings.volume);
+            voice.setLayerPan(i, settings.pan * 2 - 1);
+            voice.setLayerPitchFactor(i, pitchFactor(settings.pitch));
+            if (changes.phase[i])
+                layer.mainOscillator.setPhase(settings.phase * 2 * kPi);
+            for (unsigned k = 0; k < kSubOscillators; ++k)
+                if (changes.subOscillator[i][k])
+                    layer.setSubOscillator(k, settings.subOscillators[k]);
+            if (changes.am[i])
+                layer.setAmplitudeModulation(settings.am);
+            if (changes.fm[i])
+                layer.setFrequencyModulation(settings.fm);
+            if (changes.envelope[i])
+                layer.setEnvelope(settings.envelope);
+        }
+    }
+
     template <typename Sample>
     bool renderIfOwnType(NoteEventSource& events, Sample* left, Sample* right, std::int32_t frames)
     {
@@ -142,6 +189,7 @@ private:
 
         NoteEvent event;
         bool pending = events.next(event);
+        bool sounded = false;
         // The frames between one event's offset and the next render as one run.
         for (std::int32_t j = 0; j < frames;)
         {
@@ -151,14 +199,33 @@ private:
                 pending = events.next(event);
             }
             const std::int32_t end = pending ? std::min(event.frame, frames) : frames;
-            synth.renderFrames(left + j, right + j, static_cast<unsigned>(end - j));
+            sounded =
+                synth.renderFrames(left + j, right + j, static_cast<unsigned>(end - j)) || sounded;
             j = end;
         }
-        for (std::int32_t j = 0; j < frames; ++j)
-        {
-            leftPeakLevel = std::max(leftPeakLevel, std::fabs(double(left[j])));
-            rightPeakLevel = std::max(rightPeakLevel, std::fabs(double(right[j])));
-        }
+        if (!sounded)
+            return; // all 0
+        leftPeakLevel = peakOf(left, frames);
+        rightPeakLevel = peakOf(right, frames);
+    }
+
+    // The largest absolute sample (a NaN passed over), as one running std::max gives it:
+    // the maximum is exact, so eight running side by side give the same, without one long
+    // chain of comparisons.
+    static double peakOf(const T* samples, std::int32_t frames)
+    {
+        constexpr std::int32_t kRunning = 8;
+        T running[kRunning] = {};
+        std::int32_t j = 0;
+        for (; j + kRunning <= frames; j += kRunning)
+            for (std::int32_t k = 0; k < kRunning; ++k)
+                running[k] = std::max(running[k], std::fabs(samples[j + k]));
+        for (; j < frames; ++j)
+            running[0] = std::max(running[0], std::fabs(samples[j]));
+        T peak = T(0);
+        for (const T r : running)
+            peak = std::max(peak, r);
+        return double(peak);
     }
 
     void handleEvent(const NoteEvent& event)

@@ -21,7 +21,10 @@ void renderFrameLayerByLayer(Synth& s, T& left, T& right)
 {
     unsigned sounding[16];
     for (unsigned i = 0; i < s.maxVoices; ++i)
+    {
         sounding[i] = s.voices[i].beginFrame();
+        s.moved[i] = s.moved[i] || sounding[i] != 0;
+    }
     for (unsigned i = 0; i < s.maxVoices; ++i)
         if (sounding[i] != 0)
             s.voices[i].modulateFrame(sounding[i]);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -36,6 +38,53 @@ test::Scenario busyScenario(std::uint32_t seed)
             const auto release = static_cast<std::uint16_t>(5 + 20 * i);
             layer.envelope = {true, 0, 0.2, 10, 50, 0.7, 200, release};
         }
+    return s;
+}
+
+// A session on a new instance's sound (layer A alone, a sine, nothing modulated, no
+// envelope), which the kernel renders without the modulators' and envelopes' steps, at
+// the session's presence; with `envelopes`, A and B (with a sub-oscillator) have
+// envelopes whose release ends within a block, and still nothing is modulated.
+test::Scenario plainScenario(std::uint32_t seed, bool envelopes)
+{
+    test::Scenario s = test::randomScenario(seed, 120);
+    for (SynthParameters& record : s.records)
+    {
+        const double presence = record.presence;
+        record = makeDefaultSynthParameters();
+        record.presence = presence;
+        if (!envelopes)
+            continue;
+        record.layers[1].enabled = true;
+        record.layers[1].pan = 0.8;
+        record.layers[1].subOscillators[0].volume = 0.5;
+        for (int i = 0; i < 2; ++i)
+            record.layers[i].envelope = {true, 0,   0.2, 10,
+                                         50,   0.7, 200, static_cast<std::uint16_t>(5 + 30 * i)};
+    }
+    return s;
+}
+
+// A chord loud enough for the limiter, released at once (no envelopes), silence while
+// the limiter's gain climbs back, and one note before it is back at 1: that note's level
+// follows the gain the silent frames left.
+test::Scenario limiterScenario()
+{
+    test::Scenario s;
+    const std::int16_t chord[] = {48, 52, 55, 60, 64, 67, 72, 76};
+    for (int b = 0; b < 60; ++b)
+    {
+        s.records.push_back(makeDefaultSynthParameters());
+        std::vector<NoteEvent> events;
+        for (const std::int16_t pitch : chord)
+            if (b == 0)
+                events.push_back(test::noteOn(0, pitch));
+            else if (b == 10)
+                events.push_back(test::noteOff(37, pitch));
+        if (b == 30)
+            events.push_back(test::noteOn(101, 69));
+        s.events.push_back(events);
+    }
     return s;
 }
 
@@ -76,7 +125,12 @@ std::vector<T> renderWithLanes(const test::Scenario& s, unsigned minimumFrames)
                         synth.releaseTime[i] = stamp;
             }
             const int end = next < events.size() ? events[next].frame : kBlock;
-            synth.renderFrames(left, right, unsigned(end - j));
+            // The reference: every frame through the objects, silence included.
+            if (minimumFrames == decltype(engine->synth)::kNoLanes)
+                for (int i = 0; i < end - j; ++i)
+                    synth.renderFrame(left[i], right[i]);
+            else
+                synth.renderFrames(left, right, unsigned(end - j));
             for (int i = 0; i < end - j; ++i)
             {
                 out.push_back(left[i]);
@@ -111,10 +165,14 @@ TYPED_TEST(RenderLanesT, LaneKernelKeepsEveryBitOfFrameByFrameRendering)
 {
     using T = TypeParam;
     const std::string chosen = renderLanesTarget();
-    for (const std::uint32_t seed : {3u, 42u, 2026u})
+    for (const std::uint32_t seed : {3u, 42u, 2026u, 7u})
         for (const bool busy : {false, true})
         {
-            test::Scenario s = busy ? busyScenario(seed) : test::randomScenario(seed, 120);
+            // The fourth seed: the plain sound, without and with envelopes.
+            const bool plain = seed == 7u;
+            test::Scenario s = plain  ? plainScenario(seed, busy)
+                               : busy ? busyScenario(seed)
+                                      : test::randomScenario(seed, 120);
             // The third seed's plain session with the fastest FM on the highest pitches,
             // where the default build's reciprocals change the most per sample.
             const bool fast = seed == 2026u && !busy;
@@ -143,7 +201,8 @@ TYPED_TEST(RenderLanesT, LaneKernelKeepsEveryBitOfFrameByFrameRendering)
                 if (!selectRenderLanesTarget(target))
                     continue;
                 SCOPED_TRACE(testing::Message()
-                             << "seed " << seed << (busy ? ", busy" : "")
+                             << "seed " << seed << (plain ? ", plain" : "")
+                             << (busy ? (plain ? ", envelopes" : ", busy") : "")
                              << (fast ? ", fast FM" : "") << (neutral ? ", neutral presence" : "")
                              << (twoPlanes ? ", two planes" : "") << ", " << target);
                 EXPECT_EQ(firstDifference(frames, renderWithLanes<T>(s, 1)), -1)
@@ -158,6 +217,29 @@ TYPED_TEST(RenderLanesT, LaneKernelKeepsEveryBitOfFrameByFrameRendering)
             }
             ASSERT_TRUE(selectRenderLanesTarget(chosen.c_str()));
         }
+}
+
+// Frames in which nothing sounds skip the voices but not the limiter: the note after a
+// clipped chord comes out as frame by frame rendering gives it.
+TYPED_TEST(RenderLanesT, SilenceLetsTheLimiterRecoverAsFrameByFrame)
+{
+    using T = TypeParam;
+    using Synth = decltype(ZTsynthVoice<T>::synth);
+    const test::Scenario s = limiterScenario();
+    const std::vector<T> frames = renderWithLanes<T>(s, Synth::kNoLanes);
+    // The chord's peak is held at full scale; the late note sounds, softer than alone.
+    const std::size_t noteStart = 2 * (30 * test::Scenario::kBlockSize + 101);
+    T chordPeak = T(0);
+    T notePeak = T(0);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+    {
+        T& peak = i < noteStart ? chordPeak : notePeak;
+        peak = std::max(peak, std::fabs(frames[i]));
+    }
+    EXPECT_LE(chordPeak, T(1));
+    EXPECT_GT(notePeak, T(0.1));
+    EXPECT_LT(notePeak, T(0.99)) << "the limiter should still hold the gain down";
+    EXPECT_EQ(firstDifference(frames, renderWithLanes<T>(s, Synth::kDefaultLaneMinimumFrames)), -1);
 }
 
 } // namespace
