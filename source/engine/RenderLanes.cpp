@@ -7,6 +7,18 @@
 // StereoSynthesizer, MidiSynthesizer::renderFrame: the order of their operations is kept
 // here step by step). Sums across layers and voices stay in their order, in T.
 //
+// A run is rendered a chunk of frames at a time (RenderLanes::Rows), each step of a frame
+// for every frame of the chunk before the next step: the envelopes (which alone decide
+// where the run must end), the modulators, the layers' levels and frequencies, the
+// oscillators, the sines, the mix, the limiter. A lane's state only ever depends on its
+// own earlier values and on the steps before it in the same frame, so the order of the
+// steps across frames changes no bit, and the sines and powers of a whole chunk go
+// through the vector math in one call. What the run's layers do not need is skipped for
+// all its frames: with no modulator and no envelope anywhere (a new instance's sound)
+// only the oscillators' positions move. Few lanes are stepped through all frames one
+// lane after the other, their state in registers, rather than one frame after the other
+// through loops of one or two lanes.
+//
 // The kernel comes in two arithmetics, as the engine's objects do (LaneMath::divisionFree,
 // kDivisionFree): the exact build's, and the default build's, which divides nowhere per
 // oscillator and sample. There, what only reaches the output (the sine's argument, the AM
@@ -337,42 +349,64 @@ void readModulators(RenderLanes& s, unsigned frames, const LaneMath& math)
             readModulators<Quotient::divided>(s, RenderLanes::kLayers, n, row + n);
         }
     }
-    if (s.sineModulatorCount == 0)
+    const unsigned sines = s.sineModulatorCount;
+    if (sines == 0)
         return;
-    // The sines of every lane, rather than a gather of the sine-shaped ones: in practice
-    // most modulators are sines, and whole rows keep the loops straight.
     const unsigned width = 2 * n;
-    std::int64_t* __restrict sineShaped = s.rows.modulatorSineShaped;
-    for (unsigned l = 0; l < n; ++l)
+    const std::size_t values = std::size_t(sines) * frames;
+    if (sines == width)
     {
-        const unsigned am = l;
-        const unsigned fm = RenderLanes::kLayers + l;
-        sineShaped[l] = (s.modActive[am] != 0 && s.modShape[am] == kSine) ? 1 : 0;
-        sineShaped[n + l] = (s.modActive[fm] != 0 && s.modShape[fm] == kSine) ? 1 : 0;
+        // Every lane an active sine: whole rows, in loops without a gather. Each frame's
+        // rows as pointers to their first lane: an offset from the lists' starts in
+        // unsigned arithmetic, which might wrap around, would make gathers of the loops.
+        for (unsigned f = 0; f < frames; ++f)
+        {
+            const double* __restrict row = s.rows.modulation + std::size_t(width) * f;
+            double* __restrict argument = s.rows.modulatorArgument + std::size_t(width) * f;
+            // With DivisionFree an AM sine's value is its argument over 2 pi.
+#pragma GCC ivdep
+            for (unsigned l = 0; l < n; ++l)
+                argument[l] = DivisionFree ? row[l] * kTwoPi : row[l];
+#pragma GCC ivdep
+            for (unsigned l = n; l < width; ++l)
+                argument[l] = row[l];
+        }
+        math.sines(s.rows.modulatorArgument, s.rows.modulatorSine, values);
+        for (unsigned f = 0; f < frames; ++f)
+        {
+            double* __restrict row = s.rows.modulation + std::size_t(width) * f;
+            const double* __restrict sine = s.rows.modulatorSine + std::size_t(width) * f;
+#pragma GCC ivdep
+            for (unsigned i = 0; i < width; ++i)
+                row[i] = sine[i];
+        }
+        return;
     }
-    const std::size_t values = std::size_t(width) * frames;
-    // Each frame's rows as pointers to their first lane: an offset from the lists' starts
-    // in unsigned arithmetic, which might wrap around, would make gathers of the loops.
+    // Only the active sines, gathered: a sine costs more than the gather.
+    unsigned* __restrict at = s.rows.modulatorSineLane;
+    double* __restrict factor = s.rows.modulatorSineFactor;
+    for (unsigned k = 0; k < sines; ++k)
+    {
+        const unsigned m = s.sineModulators[k];
+        const bool am = m < RenderLanes::kLayers;
+        at[k] = am ? m : n + (m - RenderLanes::kLayers);
+        // With DivisionFree an AM sine's value is its argument over 2 pi (times 1 is exact).
+        factor[k] = (DivisionFree && am) ? kTwoPi : 1.0;
+    }
     for (unsigned f = 0; f < frames; ++f)
     {
         const double* __restrict row = s.rows.modulation + std::size_t(width) * f;
-        double* __restrict argument = s.rows.modulatorArgument + std::size_t(width) * f;
-        // With DivisionFree an AM sine's value is its argument over 2 pi.
-#pragma GCC ivdep
-        for (unsigned l = 0; l < n; ++l)
-            argument[l] = DivisionFree ? row[l] * kTwoPi : row[l];
-#pragma GCC ivdep
-        for (unsigned l = n; l < width; ++l)
-            argument[l] = row[l];
+        double* __restrict argument = s.rows.modulatorArgument + std::size_t(sines) * f;
+        for (unsigned k = 0; k < sines; ++k)
+            argument[k] = row[at[k]] * factor[k];
     }
     math.sines(s.rows.modulatorArgument, s.rows.modulatorSine, values);
     for (unsigned f = 0; f < frames; ++f)
     {
         double* __restrict row = s.rows.modulation + std::size_t(width) * f;
-        const double* __restrict sine = s.rows.modulatorSine + std::size_t(width) * f;
-#pragma GCC ivdep
-        for (unsigned i = 0; i < width; ++i)
-            row[i] = blend(sineShaped[i] != 0, sine[i], row[i]);
+        const double* __restrict sine = s.rows.modulatorSine + std::size_t(sines) * f;
+        for (unsigned k = 0; k < sines; ++k)
+            row[at[k]] = sine[k];
     }
 }
 

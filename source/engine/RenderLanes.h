@@ -161,8 +161,10 @@ struct RenderLanes
         alignas(64) double modulation[2 * kChunkValues + kRowPadding];
         alignas(64) double modulatorArgument[2 * kChunkValues + kRowPadding];
         alignas(64) double modulatorSine[2 * kChunkValues + kRowPadding];
-        alignas(64) std::int64_t
-            modulatorSineShaped[2 * kLayers + kRowPadding];           // active sines, a row
+        // The active sine-shaped modulators' places in a modulation row, and what their
+        // values are multiplied by to give the sine's argument.
+        alignas(64) unsigned modulatorSineLane[2 * kLayers + kRowPadding];
+        alignas(64) double modulatorSineFactor[2 * kLayers + kRowPadding];
         alignas(64) double amplitude[kChunkValues + kRowPadding];     // the layer's, modulated
         alignas(64) double frequency[kChunkValues + kRowPadding];     // the layer's, modulated
         alignas(64) double inverseFactor[kChunkValues + kRowPadding]; // 1 / the FM factor
