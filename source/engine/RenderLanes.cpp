@@ -147,7 +147,8 @@ struct Scratch
     // The chunk's frames as the voices mix them, before the limiter and master volume.
     alignas(64) T left[RenderLanes::kMaxChunkFrames];
     alignas(64) T right[RenderLanes::kMaxChunkFrames];
-    // One voice's frames, mixed layer by layer (mixLayerByLayer).
+    // One layer's and one voice's frames, mixed layer by layer (mixLayerByLayer).
+    alignas(64) T layerSound[RenderLanes::kMaxChunkFrames];
     alignas(64) T voiceLeft[RenderLanes::kMaxChunkFrames];
     alignas(64) T voiceRight[RenderLanes::kMaxChunkFrames];
 };
@@ -1140,22 +1141,33 @@ void mixLayerByLayer(RenderLanes& s, Scratch<T>& w, unsigned frames, bool steady
             voiceLeft[f] = voiceRight[f] = T(0);
         for (; layer < s.voiceLayerEnd[v]; ++layer)
         {
-            const std::int64_t count = s.layerOscillatorCount[layer];
+            // The layer's sound, oscillator by oscillator through all frames: each term in
+            // T, added in the oscillators' order.
+            T* __restrict sound = w.layerSound;
+            const unsigned count = unsigned(s.layerOscillatorCount[layer]);
+            for (unsigned k = 0; k < count; ++k)
+            {
+                const unsigned o = s.oscillatorLane(k, layer);
+                const double scale = s.oscScale[o];
+                const double offset = s.oscOffset[o];
+                const double* __restrict sine = s.rows.sine + o;
+                // The periods and levels: the lanes' own where they stay, else the rows.
+                const double* __restrict period = steady ? s.exactPeriod + o : s.rows.period + o;
+                const double* __restrict level =
+                    steady ? s.effectiveAmplitude + o : s.rows.effective + o;
+                const std::size_t stride = steady ? 0 : n;
+                for (unsigned f = 0; f < frames; ++f)
+                {
+                    const T term =
+                        T(mapped(sine[std::size_t(n) * f], scale, offset, period[stride * f]) *
+                          level[stride * f]);
+                    sound[f] = k == 0 ? term : sound[f] + term;
+                }
+            }
             const double p = s.pan[layer];
             for (unsigned f = 0; f < frames; ++f)
             {
-                const double* sines = s.rows.sine + std::size_t(n) * f;
-                const double* periods = steady ? s.exactPeriod : s.rows.period + std::size_t(n) * f;
-                const double* levels =
-                    steady ? s.effectiveAmplitude : s.rows.effective + std::size_t(n) * f;
-                T out = T(0);
-                for (unsigned k = 0; k < unsigned(count); ++k)
-                {
-                    const unsigned o = s.oscillatorLane(k, layer);
-                    const T term =
-                        T(mapped(sines[o], s.oscScale[o], s.oscOffset[o], periods[o]) * levels[o]);
-                    out = k == 0 ? term : out + term;
-                }
+                const T out = sound[f];
                 const T towardsRight = T((1.0 - p) * out);
                 const T towardsLeft = T((1.0 + p) * out);
                 voiceLeft[f] = voiceLeft[f] + (p > 0.0 ? towardsRight : out);
