@@ -1121,11 +1121,11 @@ void mixFrames(RenderLanes& s, Scratch<T>& w, unsigned frames, bool steady)
     }
 }
 
-// mixFrames layer by layer, each over all frames of the chunk, for fewer layers than a
-// vector holds lanes: the same sums in the same order, without a pass over the layers
-// for every frame.
+// mixFrames of a steady run (levels and periods the lanes' own) layer by layer, each
+// over all frames of the chunk, for fewer layers than a vector holds lanes: the same sums
+// in the same order, without a pass over the layers for every frame.
 template <typename T>
-void mixLayerByLayer(RenderLanes& s, Scratch<T>& w, unsigned frames, bool steady)
+void mixLayerByLayer(RenderLanes& s, Scratch<T>& w, unsigned frames)
 {
     const unsigned n = s.oscillatorCount;
     T* __restrict outLeft = w.left;
@@ -1150,17 +1150,13 @@ void mixLayerByLayer(RenderLanes& s, Scratch<T>& w, unsigned frames, bool steady
                 const unsigned o = s.oscillatorLane(k, layer);
                 const double scale = s.oscScale[o];
                 const double offset = s.oscOffset[o];
+                const double period = s.exactPeriod[o];
+                const double level = s.effectiveAmplitude[o];
                 const double* __restrict sine = s.rows.sine + o;
-                // The periods and levels: the lanes' own where they stay, else the rows.
-                const double* __restrict period = steady ? s.exactPeriod + o : s.rows.period + o;
-                const double* __restrict level =
-                    steady ? s.effectiveAmplitude + o : s.rows.effective + o;
-                const std::size_t stride = steady ? 0 : n;
                 for (unsigned f = 0; f < frames; ++f)
                 {
                     const T term =
-                        T(mapped(sine[std::size_t(n) * f], scale, offset, period[stride * f]) *
-                          level[stride * f]);
+                        T(mapped(sine[std::size_t(n) * f], scale, offset, period) * level);
                     sound[f] = k == 0 ? term : sound[f] + term;
                 }
             }
@@ -1187,9 +1183,11 @@ void mixLayerByLayer(RenderLanes& s, Scratch<T>& w, unsigned frames, bool steady
 template <typename T>
 void mixFrames(RenderLanes& s, Scratch<T>& w, unsigned frames, bool steady)
 {
-    // Fewer layers than the widest vector's lanes (eight doubles).
-    if (s.layerCount < 8)
-        mixLayerByLayer(s, w, frames, steady);
+    // Fewer layers than the widest vector's lanes (eight doubles), each layer's levels and
+    // periods the same in every frame: with modulation, reading them from the frames'
+    // rows one lane at a time measured slower than the frame-by-frame loops.
+    if (steady && s.layerCount < 8)
+        mixLayerByLayer(s, w, frames);
     else if (s.planeCount == 3)
         mixFrames<3>(s, w, frames, steady);
     else if (s.planeCount == 2)

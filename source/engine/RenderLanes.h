@@ -148,11 +148,10 @@ struct RenderLanes
     // as fit kChunkValues oscillator lanes, at most kMaxChunkFrames. The kernel's own.
     static constexpr unsigned kChunkValues = 1024;
     static constexpr unsigned kMaxChunkFrames = 256;
-    // Two lists whose starts are a multiple of 4 KiB apart share the low address bits
-    // that the processor compares to see whether a load depends on an earlier store
-    // ("4K aliasing"): with one lane per list stepped in turn, as the vector sine reads
-    // the arguments and writes the sines, every load then waits. A row list is that much
-    // longer than its contents, so that no two start a multiple of 4 KiB apart.
+    // Each row list is a little longer than its contents, so that no two start a
+    // multiple of 4 KiB apart: loads from one list and stores to another at the same
+    // offset, as the vector sine makes them, would otherwise share the low address bits
+    // the processor compares to see whether a load waits for a store ("4K aliasing").
     static constexpr unsigned kRowPadding = 16;
     struct Rows
     {
