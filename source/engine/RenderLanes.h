@@ -146,7 +146,7 @@ struct RenderLanes
     // whole chunk. A step hands the next one a row per frame: a layer row holds one value
     // per layer lane, an oscillator row one per oscillator lane. A chunk is as many frames
     // as fit kChunkValues oscillator lanes, at most kMaxChunkFrames. The kernel's own.
-    static constexpr unsigned kChunkValues = 1024;
+    static constexpr unsigned kChunkValues = 2048;
     static constexpr unsigned kMaxChunkFrames = 256;
     // Each row list is a little longer than its contents, so that no two start a
     // multiple of 4 KiB apart: loads from one list and stores to another at the same
