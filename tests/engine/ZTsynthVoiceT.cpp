@@ -302,6 +302,33 @@ TYPED_TEST(ZTsynthVoiceT, ChangedRecordsReachEveryVoiceAndKeepHeldNotes)
     EXPECT_EQ(voice->getActiveVoices(), 2u);
 }
 
+// Blocks in which nothing sounds skip the voices; a note held on a switched-off layer
+// sounds as soon as the layer is switched on, and silence reports no voice and no level.
+TYPED_TEST(ZTsynthVoiceT, ALayerSwitchedOnUnderAHeldNoteEndsTheSilence)
+{
+    auto voice = TestFixture::make();
+    SynthParameters parameters = quarterPhaseRecord();
+    parameters.layers[0].enabled = false;
+    voice->updateParameters(parameters);
+    FakeEventList held{{noteOn(0, 45)}};
+    TestFixture::render(*voice, held, 128);
+    FakeEventList none;
+    for (int block = 0; block < 2; ++block)
+    {
+        voice->updateParameters(parameters); // the same record, as hosts hand it over
+        const auto still = TestFixture::render(*voice, none, 128);
+        EXPECT_EQ(*std::max_element(still->left.begin(), still->left.end()), TypeParam(0));
+    }
+    EXPECT_EQ(voice->getActiveVoices(), 0u);
+    EXPECT_EQ(voice->leftPeakLevel, 0.0);
+
+    parameters.layers[0].enabled = true;
+    voice->updateParameters(parameters);
+    TestFixture::render(*voice, none, 128);
+    EXPECT_GT(voice->leftPeakLevel, 0.9);
+    EXPECT_EQ(voice->getActiveVoices(), 1u);
+}
+
 TYPED_TEST(ZTsynthVoiceT, AnyBuildableRecordRendersFiniteLimitedSamples)
 {
     for (const double v : {0.0, 0.37, 0.6, 1.0})
