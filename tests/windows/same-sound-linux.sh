@@ -32,7 +32,10 @@ d2 c2 B2 A2 | [G,B,DG]8 |
 ABC
 abc2midi "$out/changes.abc" -o "$out/changes.mid" >/dev/null
 
-preset=$(find "$presets" -name '*.vstpreset' | sort | head -1)
+# sed reads the whole list: head would leave sort writing into a closed pipe once the
+# list outgrows one pipe buffer write (long build paths), and pipefail would end the
+# script without a word.
+preset=$(find "$presets" -name '*.vstpreset' | sort | sed -n 1p)
 [ -n "$preset" ] || { echo "no factory preset in $presets" >&2; exit 1; }
 
 # name, then zthost render's arguments after the bundle. Phrases that keep within the 16
