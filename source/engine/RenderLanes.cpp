@@ -167,7 +167,6 @@ struct Frame
     double* powerExponent;
     double* power;
     double* argument;
-    double* sine;
     double* effective;
     double* period;
 };
@@ -189,7 +188,6 @@ Frame frameOf(RenderLanes& s, unsigned f, unsigned modulationFrame, unsigned env
             r.powerExponent + layer,
             r.power + layer,
             r.argument + oscillator,
-            r.sine + oscillator,
             r.effective + oscillator,
             r.period + oscillator};
 }
